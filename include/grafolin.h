@@ -1,0 +1,162 @@
+/*
+ * grafolin.h: the public interface of Grafolin.dll, for C and C++ hosts.
+ *
+ * Grafolin draws a sampled trace onto a GDI device context that the host
+ * owns, thinned to about one point per grid column and clipped to a band of
+ * values, and saves an enhanced metafile as a placeable metafile file.
+ *
+ * Calling convention: every function is __stdcall (arguments pushed right to
+ * left, one 4-byte slot each, the callee removes them) and is exported under
+ * its decorated name, leading underscore and byte count included:
+ *
+ *     _DrawGraph@44  _DrawGraph2@44  _DrawSetReso@8  _DrawSetOffset@8
+ *     _CreateAPMFile@24
+ *
+ * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
+ * from the declarations below, so linking with the import library binds them
+ * at load time. Hosts that bind at run time pass the decorated names to
+ * GetProcAddress; the undecorated names are not exported.
+ *
+ * Arguments declared `short` are 16-bit values in a full 32-bit slot: only
+ * the low 16 bits are read, as a signed value, whatever the caller left in
+ * the high bits.
+ *
+ * Handles are declared as `void *` so that this header does not need
+ * <windows.h>; pass an HDC or an HENHMETAFILE where the comment says so.
+ *
+ * The library keeps two process-wide settings (the layout grid and the
+ * drawing offset) and nothing else. It starts no threads, keeps no pointer
+ * after a call returns and writes no file except the one it is asked to write.
+ * The settings are plain variables without a lock: change them and draw from
+ * one thread at a time.
+ */
+#ifndef GRAFOLIN_H
+#define GRAFOLIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define GRAFOLIN_CALL __stdcall
+#elif defined(_WIN32)
+#error "Grafolin.dll is a 32-bit x86 library; build the host for 32-bit x86."
+#else
+/* Not Windows: the declarations are only read for the types. */
+#define GRAFOLIN_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * TraceSegment: one run of samples lying `step` apart on the position axis.
+ * 24 bytes, no gaps:
+ *
+ *   offset 0   step        IEEE double, distance between consecutive samples
+ *                          in position units; must be greater than 0 (a
+ *                          segment whose step is 0, negative or not a number
+ *                          draws nothing)
+ *   offset 8   firstIndex  index in the sample array of the first sample
+ *   offset 12  lastIndex   index of the last sample
+ *   offset 16  startPos    position of the sample at firstIndex
+ *   offset 20  endPos      position of the sample at lastIndex
+ *
+ * Positions are in the caller's own units, the same as viewStart/viewEnd.
+ * The library trusts the record: samples firstIndex..lastIndex must exist and
+ * lie `step` apart from startPos to endPos.
+ */
+typedef struct TraceSegment {
+    double step;
+    int32_t firstIndex;
+    int32_t lastIndex;
+    int32_t startPos;
+    int32_t endPos;
+} TraceSegment;
+
+/*
+ * SegmentTable: `count` records, drawn in table order; each begins a new line
+ * (no line joins one segment to the next), which is how a gap is left in a
+ * trace. 0 or a negative count means no segments.
+ *
+ *   offset 0        count     signed 32-bit
+ *   offset 4        reserved  not read; brings the records to offset 8
+ *   offset 8 + 24k  record k  TraceSegment
+ *
+ * The array is declared with one element in the usual Windows way: allocate
+ * GRAFOLIN_SEGMENT_TABLE_SIZE(n) bytes for a table of n records. The table
+ * needs no more than 4-byte alignment.
+ */
+typedef struct SegmentTable {
+    int32_t count;
+    int32_t reserved;
+    TraceSegment segments[1];
+} SegmentTable;
+
+#define GRAFOLIN_SEGMENT_TABLE_SIZE(n) (8u + 24u * (size_t)(n))
+
+/* Layout checks: the build fails when a compiler lays these out differently
+ * (the negative array size works in C89, C99, C11 and C++ alike). */
+#define GRAFOLIN_LAYOUT_CHECK(name, condition) \
+    typedef char grafolin_layout_check_##name[(condition) ? 1 : -1]
+GRAFOLIN_LAYOUT_CHECK(segment_size, sizeof(TraceSegment) == 24);
+GRAFOLIN_LAYOUT_CHECK(segment_step, offsetof(TraceSegment, step) == 0);
+GRAFOLIN_LAYOUT_CHECK(segment_first_index, offsetof(TraceSegment, firstIndex) == 8);
+GRAFOLIN_LAYOUT_CHECK(segment_last_index, offsetof(TraceSegment, lastIndex) == 12);
+GRAFOLIN_LAYOUT_CHECK(segment_start_pos, offsetof(TraceSegment, startPos) == 16);
+GRAFOLIN_LAYOUT_CHECK(segment_end_pos, offsetof(TraceSegment, endPos) == 20);
+GRAFOLIN_LAYOUT_CHECK(table_count, offsetof(SegmentTable, count) == 0);
+GRAFOLIN_LAYOUT_CHECK(table_records, offsetof(SegmentTable, segments) == 8);
+GRAFOLIN_LAYOUT_CHECK(double_size, sizeof(double) == 8);
+
+/*
+ * DrawGraph (_DrawGraph@44): draws the visible part of a trace of signed
+ * 32-bit samples as a polyline clipped to the band valueBottom..valueTop.
+ *
+ *   dc           HDC to draw on, with the pen the host selected
+ *   samples      the sample array (signed 32-bit)
+ *   segments     where the samples lie on the position axis (above)
+ *   viewStart,   the visible window of positions; viewStart is the left
+ *   viewEnd      edge (the right edge when mirrored); must differ
+ *   valueTop,    the band of values shown; values outside it are clipped
+ *   valueBottom  to its edges; must differ
+ *   width,       the plot area in device units; the trace fills columns
+ *   height       0..width-1 and rows 0..height-1 from the bottom up
+ *   mirror       nonzero: the position axis runs right to left
+ *   scaleMode    1: direct mode, one grid column per device unit (width
+ *                must be at least 2); any other value: layout mode, the
+ *                trace is computed on the resoX x resoY grid set by
+ *                DrawSetReso and scaled by (width-1)/resoX, (height-1)/resoY
+ *
+ * Dense data are thinned to one sample per grid column; sparse data draw
+ * every sample. Each point is one MoveToEx or LineTo on dc, shifted by the
+ * offset set with DrawSetOffset. The call saves dc first (SaveDC), sets an
+ * anisotropic mapping with the vertical axis up, and restores dc last
+ * (RestoreDC), so mapping mode, extents and origins are as the host left
+ * them. A null samples or segments pointer draws nothing. Returns 0.
+ */
+short GRAFOLIN_CALL DrawGraph(void *dc, const int32_t *samples, const SegmentTable *segments,
+                              int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                              int32_t valueBottom, short width, short height, short mirror,
+                              short scaleMode);
+
+/*
+ * DrawSetReso (_DrawSetReso@8): sets the layout grid used by drawing calls in
+ * layout mode to resoX columns by resoY rows. Nothing is checked; the next
+ * layout-mode drawing call needs both nonzero. Default 501 x 201.
+ * Returns resoX.
+ */
+int32_t GRAFOLIN_CALL DrawSetReso(int32_t resoX, int32_t resoY);
+
+/*
+ * DrawSetOffset (_DrawSetOffset@8): every point later drawn moves offsetX
+ * device units to the right and offsetY down, mirrored or not. Default 0, 0.
+ * Returns offsetX.
+ */
+int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* GRAFOLIN_H */

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a command needs when they are missing.
+# usage: deps.sh kit    the DLL kit: CMake and the MinGW-w64 cross compiler
+#        deps.sh test   everything the tests need: also g++, GoogleTest, Wine
+#
+# As root it installs through apt-get; otherwise through sudo when sudo needs
+# no password, and failing that it prints the line to run.
+set -euo pipefail
+
+packages=(cmake make g++-mingw-w64-i686)
+case ${1:-test} in
+  kit) ;;
+  test) packages+=(g++ libgtest-dev wine wine64 wine32:i386) ;;
+  *) echo "usage: $0 kit|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "Grafolin's build needs these Debian packages (or your system's equivalents): ${missing[*]}" >&2
+  exit 1
+fi
+
+# 32-bit Wine comes from Debian's i386 architecture.
+steps=""
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  steps="dpkg --add-architecture i386 && "
+fi
+steps+="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
+
+echo "Installing missing packages: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sh -c "$steps"
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  sudo sh -c "$steps"
+else
+  echo "Missing packages: ${missing[*]}. Install them as root, then run this command again:" >&2
+  echo "  sudo sh -c '$steps'" >&2
+  exit 1
+fi

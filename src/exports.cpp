@@ -1,0 +1,50 @@
+// The module's exported entry points. Each reads its 16-bit arguments, binds
+// the real GDI device and hands over to the portable core. The .def file
+// gives them their decorated names.
+#include <windows.h>
+
+#include "gdi_device.h"
+#include "grafolin.h"
+#include "plot/draw_trace.h"
+#include "plot/sample_traits.h"
+#include "plot/settings.h"
+
+namespace {
+
+// The library's only state. Hosts set it and draw from one thread at a time,
+// so it takes no lock.
+grafolin::PlotSettings plotSettings = grafolin::kInitialPlotSettings;
+
+}  // namespace
+
+// Hosts may call with the stack aligned to 4 bytes only; the core's doubles
+// must not assume more.
+#define GRAFOLIN_ENTRY __attribute__((force_align_arg_pointer))
+
+extern "C" {
+
+// The 16-bit parameters are declared short: the compiler reads only the low
+// 16 bits of each slot, sign-extended, whatever the caller left above them.
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph(void* dc, const int32_t* samples, const SegmentTable* segments,
+                                             int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                             int32_t valueBottom, short width, short height, short mirror,
+                                             short scaleMode) {
+    grafolin::GdiDevice device(static_cast<HDC>(dc));
+    const grafolin::TraceRequest request{viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode};
+    grafolin::drawTrace<grafolin::Int32Samples>(device, samples, segments, request, plotSettings);
+    return 0;
+}
+
+GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSetReso(int32_t resoX, int32_t resoY) {
+    plotSettings.resoX = resoX;
+    plotSettings.resoY = resoY;
+    return resoX;
+}
+
+GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY) {
+    plotSettings.offsetX = offsetX;
+    plotSettings.offsetY = offsetY;
+    return offsetX;
+}
+
+}  // extern "C"

@@ -1,0 +1,30 @@
+// The device interface bound to a real GDI device context: each operation is
+// one GDI call, its result ignored, as drawing calls examine no GDI result.
+#pragma once
+
+#include <windows.h>
+
+#include "plot/frame.h"
+
+namespace grafolin {
+
+static_assert(kMapModeAnisotropic == MM_ANISOTROPIC, "the core's anisotropic mapping mode must be GDI's");
+
+class GdiDevice {
+public:
+    explicit GdiDevice(HDC dc) : dc_(dc) {}
+
+    int saveDC() { return SaveDC(dc_); }
+    void restoreDC(int saved) { RestoreDC(dc_, saved); }
+    void setMapMode(int mode) { SetMapMode(dc_, mode); }
+    void setWindowExt(int cx, int cy) { SetWindowExtEx(dc_, cx, cy, nullptr); }
+    void setViewportExt(int cx, int cy) { SetViewportExtEx(dc_, cx, cy, nullptr); }
+    void setViewportOrg(int x, int y) { SetViewportOrgEx(dc_, x, y, nullptr); }
+    void moveTo(int x, int y) { MoveToEx(dc_, x, y, nullptr); }
+    void lineTo(int x, int y) { LineTo(dc_, x, y); }
+
+private:
+    HDC dc_;
+};
+
+}  // namespace grafolin

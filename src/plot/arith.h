@@ -1,0 +1,55 @@
+// The arithmetic every drawing call is built from. Points must come out bit
+// for bit the same on every build, so each rule lives here once: how a double
+// becomes a 32-bit integer, how 32-bit differences wrap, and the rounding
+// biases, which are always added explicitly rather than left to a rounding
+// mode.
+#pragma once
+
+#include <cstdint>
+
+namespace grafolin {
+
+// Rounding a double to device units, to rows and to sample indices.
+inline constexpr double kDeviceRoundingBias = 0.5;
+inline constexpr double kRowRoundingBias = 0.49;
+// Picks the next sample once a fractional position is 0.499 past an index.
+inline constexpr double kSampleRoundingBias = 0.501;
+
+// 32-bit sums and differences wrap around instead of overflowing: callers may
+// pass any positions, values and offsets, and signed overflow would be
+// undefined behaviour.
+constexpr std::int32_t wrapAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+constexpr std::int32_t wrapSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// The wrapped 32-bit difference a - b as a double, the form every divisor and
+// interpolation distance takes before it meets floating point.
+constexpr double differenceAsDouble(std::int32_t a, std::int32_t b) {
+    return static_cast<double>(wrapSub(a, b));
+}
+
+// Truncation toward zero to 32 bits. A value whose truncation fits in a
+// signed 64-bit integer keeps the low 32 bits of that integer; a value that
+// is not a number, an infinity or of magnitude 2^63 or more gives 0. Every
+// conversion below is in range, so none is undefined.
+constexpr std::int32_t truncToInt32(double value) {
+    if (value > -2147483649.0 && value < 2147483648.0) {
+        return static_cast<std::int32_t>(value);
+    }
+    if (value > -9223372036854775808.0 && value < 9223372036854775808.0) {
+        const auto wide = static_cast<std::int64_t>(value);
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
+    }
+    return 0;
+}
+
+// The low 16 bits of a 32-bit value read as a signed 16-bit value.
+constexpr std::int16_t low16(std::int32_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
+}
+
+}  // namespace grafolin

@@ -1,0 +1,91 @@
+// The plot surface of one drawing call: it saves the caller's device context,
+// sets up a mapping with one logical unit per device unit and the vertical
+// axis up, turns grid coordinates into device units and emits the points,
+// and finally gives the context back as it found it.
+//
+// Device is any type with the eight drawing operations (saveDC, restoreDC,
+// setMapMode, setWindowExt, setViewportExt, setViewportOrg, moveTo, lineTo);
+// being a template parameter, no point costs a dynamic dispatch.
+#pragma once
+
+#include <cstdint>
+
+#include "plot/arith.h"
+#include "plot/settings.h"
+#include "plot/trace_request.h"
+
+namespace grafolin {
+
+// GDI's MM_ANISOTROPIC; the Windows binding checks the value.
+inline constexpr int kMapModeAnisotropic = 8;
+
+template <typename Device>
+class PlotFrame {
+public:
+    // The set-up: scale, save, mapping, grid. Results of the device calls are
+    // not examined; a failed call leaves its effect undone and drawing goes on.
+    PlotFrame(Device& device, const TraceRequest& request, const PlotSettings& settings)
+        : device_(device), offsetX_(settings.offsetX), offsetY_(settings.offsetY) {
+        const bool direct = request.scaleMode == kDirectScaleMode;
+        // Layout mode divides by resoX and resoY, not by the grid's last
+        // column and row, so a scaled trace ends a little short of width - 1.
+        scaleX_ = direct ? 1.0 : differenceAsDouble(request.width, 1) / static_cast<double>(settings.resoX);
+        scaleY_ = direct ? 1.0 : differenceAsDouble(request.height, 1) / static_cast<double>(settings.resoY);
+
+        savedState_ = device_.saveDC();
+        device_.setMapMode(kMapModeAnisotropic);
+        mirror_ = request.mirror != 0;
+        if (mirror_) {
+            device_.setWindowExt(-1, -1);
+            device_.setViewportExt(1, 1);
+            device_.setViewportOrg(request.width, request.height);
+        } else {
+            device_.setWindowExt(1, -1);
+            device_.setViewportExt(1, 1);
+            device_.setViewportOrg(0, request.height);
+        }
+
+        gridWidth_ = direct ? request.width : low16(settings.resoX);
+        gridHeight_ = direct ? request.height : low16(settings.resoY);
+        posPerColumn_ = differenceAsDouble(request.viewEnd, request.viewStart) / differenceAsDouble(gridWidth_, 1);
+        rowsPerValue_ = differenceAsDouble(gridHeight_, 1) / differenceAsDouble(request.valueTop, request.valueBottom);
+    }
+
+    PlotFrame(const PlotFrame&) = delete;
+    PlotFrame& operator=(const PlotFrame&) = delete;
+
+    // The tear-down: mapping mode, extents and origins return to the caller's.
+    void restore() { device_.restoreDC(savedState_); }
+
+    std::int16_t gridHeight() const { return gridHeight_; }
+    double posPerColumn() const { return posPerColumn_; }
+    double rowsPerValue() const { return rowsPerValue_; }
+
+    // Truncation, not flooring: a column of -0.7 scales to -0.2 and lands on 0.
+    std::int32_t toDeviceX(double column) const { return truncToInt32(column * scaleX_ + kDeviceRoundingBias); }
+    std::int32_t toDeviceY(double row) const { return truncToInt32(row * scaleY_ + kDeviceRoundingBias); }
+
+    void emitMove(std::int32_t x, std::int32_t y) { device_.moveTo(shiftedX(x), shiftedY(y)); }
+    void emitLine(std::int32_t x, std::int32_t y) { device_.lineTo(shiftedX(x), shiftedY(y)); }
+
+private:
+    // The mapping turns logical x around when mirrored, so the offset is
+    // subtracted there to move the plot right in both orientations; logical y
+    // points up, so the offset is subtracted to move it down.
+    std::int32_t shiftedX(std::int32_t x) const { return mirror_ ? wrapSub(x, offsetX_) : wrapAdd(x, offsetX_); }
+    std::int32_t shiftedY(std::int32_t y) const { return wrapSub(y, offsetY_); }
+
+    Device& device_;
+    std::int32_t offsetX_;
+    std::int32_t offsetY_;
+    double scaleX_ = 1.0;
+    double scaleY_ = 1.0;
+    int savedState_ = 0;
+    bool mirror_ = false;
+    std::int16_t gridWidth_ = 0;
+    std::int16_t gridHeight_ = 0;
+    double posPerColumn_ = 0.0;
+    double rowsPerValue_ = 0.0;
+};
+
+}  // namespace grafolin

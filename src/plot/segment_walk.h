@@ -1,0 +1,82 @@
+// The segment walk: for each segment that reaches into the view window it
+// finds the first and last sample to draw and steps through them, one point
+// per grid column for dense data and one per sample for sparse data, handing
+// each point to the band logic.
+//
+// Band is any type with startTrace(firstDrawn, startColumn) and
+// continueTrace(current, previousIndex, col, columnStep).
+#pragma once
+
+#include <cstdint>
+
+#include "plot/arith.h"
+#include "plot/segment_table.h"
+
+namespace grafolin {
+
+// One segment. pos and col advance by repeated addition, never by
+// multiplication: the last bits of pos decide, through the 0.501 bias, which
+// sample is picked, and every build must pick the same one.
+template <typename Band>
+void walkSegment(const SegmentRecord& segment, std::int32_t viewStart, std::int32_t viewEnd, double posPerColumn,
+                 Band& band) {
+    // A step of 0, below 0 or not a number places no sample anywhere, and it
+    // would leave the loop below without progress.
+    if (!(segment.step > 0.0)) return;
+    if (segment.startPos > viewEnd || segment.endPos < viewStart) return;
+
+    // The first drawn sample is the last one at or before viewStart, so its
+    // column is 0 or a little less; the last is the first at or after viewEnd.
+    std::int32_t firstDrawn = segment.firstIndex;
+    double startColumn;
+    if (segment.startPos < viewStart) {
+        const std::int32_t skipped = truncToInt32(differenceAsDouble(viewStart, segment.startPos) / segment.step);
+        firstDrawn = wrapAdd(segment.firstIndex, skipped);
+        startColumn = ((static_cast<double>(skipped) * segment.step + static_cast<double>(segment.startPos)) -
+                       static_cast<double>(viewStart)) /
+                      posPerColumn;
+    } else {
+        startColumn = differenceAsDouble(segment.startPos, viewStart) / posPerColumn;
+    }
+    std::int32_t lastDrawn = segment.lastIndex;
+    if (segment.endPos > viewEnd) {
+        lastDrawn = wrapSub(segment.lastIndex, truncToInt32(differenceAsDouble(segment.endPos, viewEnd) / segment.step));
+    }
+
+    band.startTrace(firstDrawn, startColumn);
+
+    // With step > 0 the index step is 1 (sparse), at least 1 (dense), or not
+    // a number (no view), so the loop always ends.
+    double indexStep = 1.0;
+    double columnStep = 1.0;
+    if (posPerColumn < segment.step) {
+        columnStep = segment.step / posPerColumn;
+    } else {
+        indexStep = posPerColumn / segment.step;
+    }
+
+    const double last = static_cast<double>(lastDrawn);
+    double pos = static_cast<double>(firstDrawn) + indexStep;
+    double col = startColumn;
+    std::int32_t previousIndex = firstDrawn;
+    while (pos <= last) {
+        col = col + columnStep;
+        const std::int32_t current = truncToInt32(pos + kSampleRoundingBias);
+        band.continueTrace(current, previousIndex, col, columnStep);
+        previousIndex = current;
+        pos = pos + indexStep;
+    }
+}
+
+// Every record in table order; each visible one starts with a move, so no
+// line joins one segment to the next.
+template <typename Band>
+void walkSegments(const SegmentTableView& table, std::int32_t viewStart, std::int32_t viewEnd, double posPerColumn,
+                  Band& band) {
+    const std::int32_t count = table.count();
+    for (std::int32_t k = 0; k < count; ++k) {
+        walkSegment(table.record(k), viewStart, viewEnd, posPerColumn, band);
+    }
+}
+
+}  // namespace grafolin

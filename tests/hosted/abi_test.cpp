@@ -1,0 +1,89 @@
+// The module's boundary as a host meets it: export names, the stdcall
+// contract, 16-bit argument slots and the setters.
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "check.h"
+#include "emf_records.h"
+#include "grafolin_dll.h"
+#include "stdcall_probe.h"
+#include "trace_cases.h"
+
+namespace {
+
+using hosted::grafolin;
+
+HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
+    const char* exported[] = {"_DrawGraph@44", "_DrawSetReso@8", "_DrawSetOffset@8"};
+    const char* absent[] = {"DrawGraph", "DrawGraph@44", "_DrawGraph", "DrawSetReso", "DrawSetReso@8",
+                            "DrawSetOffset", "DrawSetOffset@8"};
+    for (const char* name : exported) CHECK_EQ_WHY(grafolin().find(name) != nullptr, true, name);
+    for (const char* name : absent) CHECK_EQ_WHY(grafolin().find(name) == nullptr, true, name);
+}
+
+HOSTED_TEST(abi, SettersReturnTheirFirstArgumentAndBalanceTheStack) {
+    struct Case {
+        const char* name;
+        std::uint32_t first, second;
+    };
+    const Case cases[] = {
+        {"_DrawSetReso@8", 640, 480},
+        {"_DrawSetReso@8", 0x80000000u, 7},
+        {"_DrawSetOffset@8", static_cast<std::uint32_t>(-10), 5},
+        {"_DrawSetOffset@8", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t slots[] = {c.first, c.second};
+        const auto result = hosted::callWithSlots(grafolin().find(c.name), slots, 2);
+        CHECK_EQ_WHY(result.eax, c.first, c.name);
+        CHECK_EQ_WHY(result.stackDrift, 0, c.name);
+    }
+    grafolin().drawSetReso(501, 201);
+    grafolin().drawSetOffset(0, 0);
+}
+
+// DrawGraph called with raw slots: 16-bit arguments carry `high` in their
+// upper half.
+std::vector<hosted::DeviceCall> drawWithSlots(const grafolin::test::TraceCase& c, std::uint32_t high, hosted::ProbeResult* probe) {
+    const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
+    return hosted::recordCalls([&](HDC dc) {
+        auto slot16 = [&](std::int16_t v) { return high << 16 | static_cast<std::uint16_t>(v); };
+        const std::uint32_t slots[] = {
+            reinterpret_cast<std::uint32_t>(dc),
+            reinterpret_cast<std::uint32_t>(c.samples.data()),
+            reinterpret_cast<std::uint32_t>(table.data()),
+            static_cast<std::uint32_t>(c.request.viewStart),
+            static_cast<std::uint32_t>(c.request.viewEnd),
+            static_cast<std::uint32_t>(c.request.valueTop),
+            static_cast<std::uint32_t>(c.request.valueBottom),
+            slot16(c.request.width),
+            slot16(c.request.height),
+            slot16(c.request.mirror),
+            slot16(c.request.scaleMode),
+        };
+        *probe = hosted::callWithSlots(grafolin().find("_DrawGraph@44"), slots, 11);
+    });
+}
+
+HOSTED_TEST(abi, DrawGraphReadsOnlyTheLow16BitsOfItsShortSlots) {
+    for (const auto& c : grafolin::test::handPickedCases()) {
+        grafolin().drawSetReso(c.settings.resoX, c.settings.resoY);
+        grafolin().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
+        hosted::ProbeResult clean{}, dirty{}, negative{};
+        const auto expected = drawWithSlots(c, 0, &clean);
+        const auto withGarbage = drawWithSlots(c, 0xDEAD, &dirty);
+        const auto withOnes = drawWithSlots(c, 0xFFFF, &negative);
+        CHECK_EQ_WHY(grafolin::test::toString(withGarbage), grafolin::test::toString(expected), c.name);
+        CHECK_EQ_WHY(grafolin::test::toString(withOnes), grafolin::test::toString(expected), c.name);
+        for (const auto& probe : {clean, dirty, negative}) {
+            CHECK_EQ_WHY(probe.stackDrift, 0, c.name);
+            CHECK_EQ_WHY(probe.eax & 0xFFFF, 0u, c.name);
+        }
+    }
+    grafolin().drawSetReso(501, 201);
+    grafolin().drawSetOffset(0, 0);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Drawing with the real GDI into a DIB section: the trace lands on the pixels
+// the mapping promises, the offset moves it right and down, and mirroring
+// turns the position axis around.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "check.h"
+#include "grafolin_dll.h"
+#include "trace_cases.h"
+
+namespace {
+
+using hosted::grafolin;
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 100;
+
+// A white top-down 24-bit DIB section with the default one-pixel black pen.
+class Canvas {
+public:
+    Canvas() {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        std::memset(bits_, 0xFF, kStride * kHeight);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC dc() const { return dc_; }
+    bool black(int x, int y) const {
+        GdiFlush();
+        const unsigned char* p = bits_ + y * kStride + x * 3;
+        return p[0] == 0 && p[1] == 0 && p[2] == 0;
+    }
+
+private:
+    static constexpr int kStride = (kWidth * 3 + 3) & ~3;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    unsigned char* bits_ = nullptr;
+};
+
+// A flat trace at value 50 over positions 0..lastPos, direct mode, band
+// 0..99 on the 100-row plot: one row per value, so it lies on grid row 50,
+// device row 100 - 50.
+void drawFlatTrace(const Canvas& canvas, std::int32_t lastPos, short mirror) {
+    const std::vector<std::int32_t> samples(static_cast<std::size_t>(lastPos) + 1, 50);
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, lastPos, 0, lastPos}}, 1);
+    grafolin().drawGraph(canvas.dc(), samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0,
+                         kWidth - 1, 99, 0, kWidth, kHeight, mirror, 1);
+}
+
+struct Pixel {
+    int x, y;
+    bool black;
+};
+
+HOSTED_TEST(dib, TraceLandsWhereTheMappingPutsIt) {
+    struct Case {
+        const char* why;
+        std::int32_t offsetX, offsetY;
+        std::int32_t lastPos;
+        short mirror;
+        std::vector<Pixel> pixels;
+    };
+    const Case cases[] = {
+        {"row 50 from the left edge", 0, 0, kWidth - 1, 0, {{0, 50, true}, {100, 50, true}, {100, 49, false}, {100, 51, false}}},
+        {"offset 20 right and 10 down", 20, 10, kWidth - 1, 0,
+         {{10, 60, false}, {30, 60, true}, {100, 60, true}, {100, 50, false}}},
+        {"left half only", 0, 0, 99, 0, {{50, 50, true}, {150, 50, false}}},
+        {"mirrored: the left half of the positions lies on the right", 0, 0, 99, 1, {{150, 50, true}, {50, 50, false}}},
+        {"mirrored with offset still moves right", 20, 0, 99, 1, {{170, 50, true}, {115, 50, false}, {50, 50, false}}},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas;
+        grafolin().drawSetOffset(c.offsetX, c.offsetY);
+        drawFlatTrace(canvas, c.lastPos, c.mirror);
+        for (const Pixel& p : c.pixels) {
+            CHECK_EQ_WHY(canvas.black(p.x, p.y), p.black,
+                         std::string(c.why) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+        }
+    }
+    grafolin().drawSetOffset(0, 0);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// A device that records every drawing operation instead of drawing. SaveDC
+// answers with the next save level, as GDI does on a fresh context.
+#pragma once
+
+#include <vector>
+
+#include "device_call.h"
+
+namespace grafolin::test {
+
+class RecordingDevice {
+public:
+    int saveDC() {
+        calls.push_back({Op::SaveDC});
+        return ++level_;
+    }
+    void restoreDC(int saved) {
+        calls.push_back({Op::RestoreDC, saved});
+        level_ = saved - 1;
+    }
+    void setMapMode(int mode) { calls.push_back({Op::SetMapMode, mode}); }
+    void setWindowExt(int cx, int cy) { calls.push_back({Op::SetWindowExt, cx, cy}); }
+    void setViewportExt(int cx, int cy) { calls.push_back({Op::SetViewportExt, cx, cy}); }
+    void setViewportOrg(int x, int y) { calls.push_back({Op::SetViewportOrg, x, y}); }
+    void moveTo(int x, int y) { calls.push_back({Op::MoveTo, x, y}); }
+    void lineTo(int x, int y) { calls.push_back({Op::LineTo, x, y}); }
+
+    // Only the MoveToEx/LineTo calls, in order.
+    std::vector<DeviceCall> points() const {
+        std::vector<DeviceCall> result;
+        for (const DeviceCall& call : calls) {
+            if (call.op == Op::MoveTo || call.op == Op::LineTo) result.push_back(call);
+        }
+        return result;
+    }
+
+    std::vector<DeviceCall> calls;
+
+private:
+    int level_ = 0;
+};
+
+}  // namespace grafolin::test

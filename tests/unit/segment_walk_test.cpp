@@ -1,0 +1,152 @@
+// The segment walk, seen through a band that records what it is handed.
+#include "plot/segment_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace grafolin {
+namespace {
+
+struct Visit {
+    bool start;
+    std::int32_t index;
+    std::int32_t previousIndex;
+    double col;
+    double columnStep;
+};
+
+struct VisitRecorder {
+    void startTrace(std::int32_t firstDrawn, double startColumn) { visits.push_back({true, firstDrawn, -1, startColumn, 0}); }
+    void continueTrace(std::int32_t current, std::int32_t previousIndex, double col, double columnStep) {
+        visits.push_back({false, current, previousIndex, col, columnStep});
+    }
+    std::vector<std::int32_t> indices() const {
+        std::vector<std::int32_t> result;
+        for (const Visit& v : visits) result.push_back(v.index);
+        return result;
+    }
+    std::vector<Visit> visits;
+};
+
+std::vector<Visit> walk(const SegmentRecord& segment, std::int32_t viewStart, std::int32_t viewEnd, double posPerColumn) {
+    VisitRecorder band;
+    walkSegment(segment, viewStart, viewEnd, posPerColumn, band);
+    return band.visits;
+}
+
+TEST(SegmentWalk, SkipsOnlySegmentsWhollyOutsideTheView) {
+    struct Case {
+        const char* why;
+        SegmentRecord segment;
+        bool walked;
+    };
+    // View 100..200.
+    const Case cases[] = {
+        {"ends exactly at viewStart", {1.0, 0, 100, 0, 100}, true},
+        {"ends one position before viewStart", {1.0, 0, 99, 0, 99}, false},
+        {"starts exactly at viewEnd", {1.0, 0, 100, 200, 300}, true},
+        {"starts one position after viewEnd", {1.0, 0, 100, 201, 301}, false},
+        {"covers the view", {1.0, 0, 1000, 0, 1000}, true},
+        {"step 0 draws nothing", {0.0, 0, 100, 100, 200}, false},
+        {"negative step draws nothing", {-1.0, 0, 100, 100, 200}, false},
+        {"step not a number draws nothing", {std::nan(""), 0, 100, 100, 200}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(!walk(c.segment, 100, 200, 1.0).empty(), c.walked) << c.why;
+}
+
+TEST(SegmentWalk, FindsTheFirstAndLastDrawnSamples) {
+    struct Case {
+        const char* why;
+        SegmentRecord segment;
+        std::int32_t firstDrawn;
+        double startColumn;
+        std::int32_t lastDrawn;
+    };
+    // View 100..200 with 2.5 positions per column; step 10 is sparse.
+    const Case cases[] = {
+        {"the last sample at or before viewStart, n = 0", {10.0, 7, 17, 95, 195}, 7, -5 / 2.5, 17},
+        {"two samples skipped before viewStart", {10.0, 7, 20, 75, 205}, 9, -5 / 2.5, 20},
+        {"the first sample at or after viewEnd", {10.0, 0, 12, 95, 215}, 0, -5 / 2.5, 11},
+        {"starts inside the view", {10.0, 3, 5, 120, 140}, 3, 20 / 2.5, 5},
+    };
+    for (const Case& c : cases) {
+        const auto visits = walk(c.segment, 100, 200, 2.5);
+        ASSERT_FALSE(visits.empty()) << c.why;
+        EXPECT_EQ(visits.front().index, c.firstDrawn) << c.why;
+        EXPECT_EQ(visits.front().col, c.startColumn) << c.why;
+        EXPECT_EQ(visits.back().index, c.lastDrawn) << c.why;
+    }
+}
+
+TEST(SegmentWalk, DenseDataPicksOneSamplePerColumnWithTheBias) {
+    // posPerColumn 2.5, step 1: index step 2.5, picked at pos + 0.501.
+    const auto visits = walk({1.0, 0, 14, 0, 14}, 0, 1000, 2.5);
+    const std::vector<std::int32_t> expected = {0, 3, 5, 8, 10, 13};
+    VisitRecorder band{visits};
+    EXPECT_EQ(band.indices(), expected);
+    for (std::size_t k = 1; k < visits.size(); ++k) {
+        EXPECT_EQ(visits[k].previousIndex, visits[k - 1].index) << "the previous point's own sample";
+        EXPECT_EQ(visits[k].col, static_cast<double>(k)) << "one column per point";
+        EXPECT_EQ(visits[k].columnStep, 1.0);
+    }
+}
+
+TEST(SegmentWalk, SparseDataReadsEverySample) {
+    // posPerColumn 0.25, step 1: every sample, four columns apart.
+    const auto visits = walk({1.0, 0, 3, 0, 3}, 0, 1000, 0.25);
+    VisitRecorder band{visits};
+    EXPECT_EQ(band.indices(), (std::vector<std::int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(visits.back().col, 12.0);
+    EXPECT_EQ(visits.back().columnStep, 4.0);
+}
+
+TEST(SegmentWalk, AdvancesByRepeatedAddition) {
+    // 0.1 added thirty times is not 30 x 0.1; the walk must use the sum.
+    const double indexStep = 0.7 / 0.1;
+    const auto visits = walk({0.1, 0, 400, 0, 40}, 0, 40, 0.7);
+    double pos = indexStep;
+    for (std::size_t k = 1; k < visits.size(); ++k) {
+        EXPECT_EQ(visits[k].index, truncToInt32(pos + kSampleRoundingBias)) << k;
+        pos = pos + indexStep;
+    }
+    EXPECT_GT(visits.size(), 50u);
+}
+
+TEST(SegmentWalk, OneSampleInViewGivesOnlyTheFirstPoint) {
+    const auto visits = walk({1.0, 5, 5, 100, 100}, 0, 1000, 2.0);
+    ASSERT_EQ(visits.size(), 1u);
+    EXPECT_TRUE(visits[0].start);
+}
+
+TEST(SegmentWalk, EndsForDegenerateViews) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[] = {0.0, -2.0, inf, -inf, std::nan("")};
+    for (double posPerColumn : cases) {
+        const auto visits = walk({1.0, 0, 10, 0, 10}, 0, 10, posPerColumn);
+        EXPECT_LE(visits.size(), 11u) << posPerColumn;
+    }
+    // An infinite step places every sample at one column.
+    EXPECT_EQ(walk({inf, 0, 3, 0, 3}, 0, 10, 1.0).size(), 4u);
+}
+
+TEST(SegmentWalk, WalksEveryRecordOfTheTableInOrder) {
+    const std::vector<unsigned char> bytes = [] {
+        std::vector<unsigned char> b(8 + 24 * 2, 0);
+        const std::int32_t count = 2;
+        std::memcpy(b.data(), &count, 4);
+        const SegmentRecord records[] = {{1.0, 0, 2, 0, 2}, {1.0, 10, 11, 5, 6}};
+        for (int k = 0; k < 2; ++k) std::memcpy(b.data() + 8 + 24 * k, &records[k], 24);
+        return b;
+    }();
+    VisitRecorder band;
+    walkSegments(SegmentTableView(reinterpret_cast<const SegmentTable*>(bytes.data())), 0, 100, 1.0, band);
+    EXPECT_EQ(band.indices(), (std::vector<std::int32_t>{0, 1, 2, 10, 11}));
+    EXPECT_TRUE(band.visits[3].start) << "each segment begins anew";
+}
+
+}  // namespace
+}  // namespace grafolin
