@@ -10,7 +10,6 @@
  * its decorated name, leading underscore and byte count included:
  *
  *     _DrawGraph@44  _DrawGraph2@44  _DrawSetReso@8  _DrawSetOffset@8
- *     _CreateAPMFile@24
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
@@ -139,6 +138,19 @@ short GRAFOLIN_CALL DrawGraph(void *dc, const int32_t *samples, const SegmentTab
                               int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                               int32_t valueBottom, short width, short height, short mirror,
                               short scaleMode);
+
+/*
+ * DrawGraph2 (_DrawGraph2@44): as DrawGraph, for unsigned 16-bit samples
+ * (0..65535, compared with the signed band limits). The value 0 is set apart:
+ * a segment whose first drawn sample is 0 starts on the bottom edge whatever
+ * the band, and a later 0 stands for valueBottom when valueBottom is negative
+ * (so it is drawn on the bottom row instead of clipped). Crossings with the
+ * band's edges keep their fractional columns. Returns 0.
+ */
+short GRAFOLIN_CALL DrawGraph2(void *dc, const uint16_t *samples, const SegmentTable *segments,
+                               int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                               int32_t valueBottom, short width, short height, short mirror,
+                               short scaleMode);
 
 /*
  * DrawSetReso (_DrawSetReso@8): sets the layout grid used by drawing calls in

@@ -15,6 +15,16 @@ namespace {
 // so it takes no lock.
 grafolin::PlotSettings plotSettings = grafolin::kInitialPlotSettings;
 
+// Both trace entry points: the real device, the core, and the 16-bit 0 that
+// drawing calls always return.
+template <typename Traits>
+short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTable* segments,
+             const grafolin::TraceRequest& request) {
+    grafolin::GdiDevice device(static_cast<HDC>(dc));
+    grafolin::drawTrace<Traits>(device, samples, segments, request, plotSettings);
+    return 0;
+}
+
 }  // namespace
 
 // Hosts may call with the stack aligned to 4 bytes only; the core's doubles
@@ -29,10 +39,16 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph(void* dc, const int32_t* samples, c
                                              int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                              int32_t valueBottom, short width, short height, short mirror,
                                              short scaleMode) {
-    grafolin::GdiDevice device(static_cast<HDC>(dc));
-    const grafolin::TraceRequest request{viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode};
-    grafolin::drawTrace<grafolin::Int32Samples>(device, samples, segments, request, plotSettings);
-    return 0;
+    return drawOn<grafolin::Int32Samples>(dc, samples, segments,
+                                          {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode});
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph2(void* dc, const uint16_t* samples, const SegmentTable* segments,
+                                              int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                              int32_t valueBottom, short width, short height, short mirror,
+                                              short scaleMode) {
+    return drawOn<grafolin::UInt16Samples>(dc, samples, segments,
+                                           {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode});
 }
 
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSetReso(int32_t resoX, int32_t resoY) {

@@ -21,4 +21,19 @@ struct Int32Samples {
     static constexpr bool kWholeColumnAfterExcursion = true;
 };
 
+// Unsigned 16-bit samples, where 0 is set apart: a first 0 is Below whatever
+// the band, and a later 0 stands for a negative valueBottom. The previous
+// sample read back for a crossing is used as stored, 0 included. Crossings
+// and the point after an excursion keep their fractional columns.
+struct UInt16Samples {
+    using Sample = std::uint16_t;
+    static constexpr std::int32_t widen(Sample s) { return static_cast<std::int32_t>(s); }  // 65535 is never -1
+    static constexpr bool isBelowAtStart(std::int32_t value) { return value == 0; }
+    static constexpr std::int32_t standIn(std::int32_t value, std::int32_t valueBottom) {
+        return value == 0 && valueBottom < 0 ? valueBottom : value;
+    }
+    static constexpr bool kWholeColumnCrossings = false;
+    static constexpr bool kWholeColumnAfterExcursion = false;
+};
+
 }  // namespace grafolin

@@ -16,9 +16,9 @@ namespace {
 using hosted::grafolin;
 
 HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
-    const char* exported[] = {"_DrawGraph@44", "_DrawSetReso@8", "_DrawSetOffset@8"};
-    const char* absent[] = {"DrawGraph", "DrawGraph@44", "_DrawGraph", "DrawSetReso", "DrawSetReso@8",
-                            "DrawSetOffset", "DrawSetOffset@8"};
+    const char* exported[] = {"_DrawGraph@44", "_DrawGraph2@44", "_DrawSetReso@8", "_DrawSetOffset@8"};
+    const char* absent[] = {"DrawGraph", "DrawGraph@44", "_DrawGraph", "DrawGraph2", "DrawGraph2@44",
+                            "DrawSetReso", "DrawSetReso@8", "DrawSetOffset", "DrawSetOffset@8"};
     for (const char* name : exported) CHECK_EQ_WHY(grafolin().find(name) != nullptr, true, name);
     for (const char* name : absent) CHECK_EQ_WHY(grafolin().find(name) == nullptr, true, name);
 }
@@ -44,15 +44,16 @@ HOSTED_TEST(abi, SettersReturnTheirFirstArgumentAndBalanceTheStack) {
     grafolin().drawSetOffset(0, 0);
 }
 
-// DrawGraph called with raw slots: 16-bit arguments carry `high` in their
-// upper half.
-std::vector<hosted::DeviceCall> drawWithSlots(const grafolin::test::TraceCase& c, std::uint32_t high, hosted::ProbeResult* probe) {
+// A trace entry point called with raw slots: 16-bit arguments carry `high`
+// in their upper half.
+std::vector<hosted::DeviceCall> drawWithSlots(const char* entry, const void* samples, const grafolin::test::TraceCase& c,
+                                              std::uint32_t high, hosted::ProbeResult* probe) {
     const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
     return hosted::recordCalls([&](HDC dc) {
         auto slot16 = [&](std::int16_t v) { return high << 16 | static_cast<std::uint16_t>(v); };
         const std::uint32_t slots[] = {
             reinterpret_cast<std::uint32_t>(dc),
-            reinterpret_cast<std::uint32_t>(c.samples.data()),
+            reinterpret_cast<std::uint32_t>(samples),
             reinterpret_cast<std::uint32_t>(table.data()),
             static_cast<std::uint32_t>(c.request.viewStart),
             static_cast<std::uint32_t>(c.request.viewEnd),
@@ -63,18 +64,24 @@ std::vector<hosted::DeviceCall> drawWithSlots(const grafolin::test::TraceCase& c
             slot16(c.request.mirror),
             slot16(c.request.scaleMode),
         };
-        *probe = hosted::callWithSlots(grafolin().find("_DrawGraph@44"), slots, 11);
+        *probe = hosted::callWithSlots(grafolin().find(entry), slots, 11);
     });
 }
 
-HOSTED_TEST(abi, DrawGraphReadsOnlyTheLow16BitsOfItsShortSlots) {
-    for (const auto& c : grafolin::test::handPickedCases()) {
+HOSTED_TEST(abi, TraceEntriesReadOnlyTheLow16BitsOfTheirShortSlots) {
+    std::vector<grafolin::test::TraceCase> cases = grafolin::test::handPickedCases();
+    for (auto& c : grafolin::test::handPicked16Cases()) cases.push_back(c);
+    for (const auto& c : cases) {
+        const bool wide = !c.samples.empty();
+        const char* entry = wide ? "_DrawGraph@44" : "_DrawGraph2@44";
+        const void* samples = wide ? static_cast<const void*>(c.samples.data()) : c.samples16.data();
         grafolin().drawSetReso(c.settings.resoX, c.settings.resoY);
         grafolin().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
         hosted::ProbeResult clean{}, dirty{}, negative{};
-        const auto expected = drawWithSlots(c, 0, &clean);
-        const auto withGarbage = drawWithSlots(c, 0xDEAD, &dirty);
-        const auto withOnes = drawWithSlots(c, 0xFFFF, &negative);
+        const auto expected = drawWithSlots(entry, samples, c, 0, &clean);
+        const auto withGarbage = drawWithSlots(entry, samples, c, 0xDEAD, &dirty);
+        const auto withOnes = drawWithSlots(entry, samples, c, 0xFFFF, &negative);
+        CHECK_EQ_WHY(expected.size() >= 6, true, c.name);
         CHECK_EQ_WHY(grafolin::test::toString(withGarbage), grafolin::test::toString(expected), c.name);
         CHECK_EQ_WHY(grafolin::test::toString(withOnes), grafolin::test::toString(expected), c.name);
         for (const auto& probe : {clean, dirty, negative}) {

@@ -14,11 +14,14 @@ namespace hosted {
 
 using DrawGraphFn = short(__stdcall*)(void*, const int32_t*, const SegmentTable*, int32_t, int32_t, int32_t, int32_t,
                                       short, short, short, short);
+using DrawGraph2Fn = short(__stdcall*)(void*, const uint16_t*, const SegmentTable*, int32_t, int32_t, int32_t, int32_t,
+                                       short, short, short, short);
 using DrawSetFn = int32_t(__stdcall*)(int32_t, int32_t);
 
 struct GrafolinDll {
     HMODULE module = nullptr;
     DrawGraphFn drawGraph = nullptr;
+    DrawGraph2Fn drawGraph2 = nullptr;
     DrawSetFn drawSetReso = nullptr;
     DrawSetFn drawSetOffset = nullptr;
 
@@ -37,9 +40,10 @@ inline GrafolinDll& grafolin() {
             std::exit(2);
         }
         d.drawGraph = reinterpret_cast<DrawGraphFn>(d.find("_DrawGraph@44"));
+        d.drawGraph2 = reinterpret_cast<DrawGraph2Fn>(d.find("_DrawGraph2@44"));
         d.drawSetReso = reinterpret_cast<DrawSetFn>(d.find("_DrawSetReso@8"));
         d.drawSetOffset = reinterpret_cast<DrawSetFn>(d.find("_DrawSetOffset@8"));
-        if (!d.drawGraph || !d.drawSetReso || !d.drawSetOffset) {
+        if (!d.drawGraph || !d.drawGraph2 || !d.drawSetReso || !d.drawSetOffset) {
             std::printf("Grafolin.dll lacks a decorated export\n");
             std::exit(2);
         }

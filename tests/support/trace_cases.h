@@ -25,6 +25,9 @@ struct TraceCase {
     std::vector<std::int32_t> samples;
     std::vector<SegmentRecord> segments;
     std::int32_t count;  // the table's count field, normally segments.size()
+    // The samples for the 16-bit entry point; empty when the case is drawn
+    // with 32-bit samples only.
+    std::vector<std::uint16_t> samples16 = {};
 };
 
 // The segment table in the byte layout hosts pass.
@@ -72,6 +75,26 @@ inline TraceCase bandCase(std::string name, std::vector<std::int32_t> samples) {
             {{1.0, 0, last, 0, last}}, 1};
 }
 
+// The same with 16-bit samples and a band of the caller's choosing.
+inline TraceCase bandCase16(std::string name, std::int32_t valueBottom, std::vector<std::uint16_t> samples) {
+    const auto last = static_cast<std::int32_t>(samples.size()) - 1;
+    return {std::move(name), kDefaults, {0, 100, valueBottom + 100, valueBottom, 101, 101, 0, kDirectScaleMode},
+            {}, {{1.0, 0, last, 0, last}}, 1, std::move(samples)};
+}
+
+inline std::vector<TraceCase> handPicked16Cases() {
+    return {
+        bandCase16("16-bit excursion above, fractional crossings", 0, {50, 150, 50}),
+        bandCase16("16-bit 0 stands for a negative bottom", -10, {40, 0, 40}),
+        bandCase16("16-bit 0 under a positive bottom is below", 5, {40, 0, 40}),
+        bandCase16("16-bit first 0 is below, bottom 0", 0, {0, 40}),
+        bandCase16("16-bit first 0 is below, crossing from the raw 0", -10, {0, 40}),
+        bandCase16("16-bit two zeros on a bottom of 0", 0, {0, 0, 0, 30, 0}),
+        bandCase16("16-bit 65535 is above, never -1", 0, {50, 65535, 50, 65535}),
+        bandCase16("16-bit zeros around a negative bottom", -50, {0, 0, 70, 0, 65535, 0}),
+    };
+}
+
 inline std::vector<TraceCase> handPickedCases() {
     std::vector<TraceCase> cases = {
         bandCase("inside", {10, 20, 30}),
@@ -117,7 +140,7 @@ inline std::vector<TraceCase> generatedCases(int howMany) {
                       random.between(-50, 50), random.between(-50, 50)};
         const std::int32_t viewStart = random.between(-20000, 20000);
         const std::int32_t viewEnd = viewStart + random.between(1, 30000);
-        const std::int32_t valueBottom = random.between(-5000, 5000);
+        const std::int32_t valueBottom = random.chance(10) ? 0 : random.between(-5000, 5000);
         const std::int32_t valueTop = random.chance(5) ? valueBottom - random.between(1, 300)
                                                        : valueBottom + random.between(1, 8000);
         c.request = {viewStart,
@@ -156,6 +179,13 @@ inline std::vector<TraceCase> generatedCases(int howMany) {
             position += static_cast<std::int32_t>(span) + random.between(1, 2000);
         }
         c.count = static_cast<std::int32_t>(c.segments.size());
+
+        // The same trace as 16-bit samples, with zeros and full-scale values
+        // mixed in.
+        for (std::int32_t v : c.samples) {
+            const std::int32_t clamped = v < 0 ? 0 : v > 65535 ? 65535 : v;
+            c.samples16.push_back(static_cast<std::uint16_t>(random.chance(4) ? 0 : random.chance(1) ? 65535 : clamped));
+        }
         cases.push_back(std::move(c));
     }
     return cases;
@@ -163,6 +193,7 @@ inline std::vector<TraceCase> generatedCases(int howMany) {
 
 inline std::vector<TraceCase> crossBuildCases() {
     std::vector<TraceCase> cases = handPickedCases();
+    for (TraceCase& c : handPicked16Cases()) cases.push_back(std::move(c));
     for (TraceCase& c : generatedCases(400)) cases.push_back(std::move(c));
     return cases;
 }

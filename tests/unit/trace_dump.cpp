@@ -8,14 +8,23 @@
 #include "recording_device.h"
 #include "trace_cases.h"
 
-int main() {
-    using namespace grafolin;
-    for (const test::TraceCase& c : test::crossBuildCases()) {
-        const auto table = test::segmentTableBytes(c.segments, c.count);
-        test::RecordingDevice device;
-        drawTrace<Int32Samples>(device, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), c.request,
+namespace {
+
+template <typename Traits>
+void dump(const grafolin::test::TraceCase& c, const typename Traits::Sample* samples, const char* kind) {
+    const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
+    grafolin::test::RecordingDevice device;
+    grafolin::drawTrace<Traits>(device, samples, reinterpret_cast<const SegmentTable*>(table.data()), c.request,
                                 c.settings);
-        std::cout << "case " << c.name << "\n" << test::toString(device.calls);
+    std::cout << "case " << c.name << " " << kind << "\n" << grafolin::test::toString(device.calls);
+}
+
+}  // namespace
+
+int main() {
+    for (const grafolin::test::TraceCase& c : grafolin::test::crossBuildCases()) {
+        if (!c.samples.empty()) dump<grafolin::Int32Samples>(c, c.samples.data(), "32-bit");
+        if (!c.samples16.empty()) dump<grafolin::UInt16Samples>(c, c.samples16.data(), "16-bit");
     }
     return 0;
 }
