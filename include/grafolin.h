@@ -10,6 +10,7 @@
  * its decorated name, leading underscore and byte count included:
  *
  *     _DrawGraph@44  _DrawGraph2@44  _DrawSetReso@8  _DrawSetOffset@8
+ *     _CreateAPMFile@24
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
@@ -166,6 +167,30 @@ int32_t GRAFOLIN_CALL DrawSetReso(int32_t resoX, int32_t resoY);
  * Returns offsetX.
  */
 int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
+
+/*
+ * CreateAPMFile (_CreateAPMFile@24): saves an enhanced metafile as a
+ * placeable metafile (APM) file: a 22-byte placeable header followed by the
+ * metafile converted to the Windows metafile form (GetWinMetaFileBits with
+ * MM_TEXT and the screen as reference).
+ *
+ *   metafile   HENHMETAFILE to save; it stays the caller's and is never
+ *              deleted
+ *   fileName   path of the file, ANSI code page, up to MAX_PATH - 1
+ *              characters; created, or truncated when it exists
+ *   left, top, the bounding box stored in the header, in metafile units,
+ *   right,     as given (not checked or reordered)
+ *   bottom
+ *
+ * The header's units per inch are the screen's horizontal pixels per inch,
+ * rounded. Returns 1 when the header and the whole metafile were written,
+ * 0 otherwise. A null metafile or file name, a metafile that cannot be
+ * converted, or a failure to get memory, returns 0 before the file is opened,
+ * leaving any existing file of that name untouched. A failed write returns 0
+ * and leaves the partly written file behind.
+ */
+int32_t GRAFOLIN_CALL CreateAPMFile(void *metafile, const char *fileName, short left, short top,
+                                    short right, short bottom);
 
 #ifdef __cplusplus
 }

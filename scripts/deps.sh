@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a command needs when they are missing.
 # usage: deps.sh kit    the DLL kit: CMake and the MinGW-w64 cross compiler
-#        deps.sh test   everything the tests need: also g++, GoogleTest, Wine
+#        deps.sh test   everything the tests need: also g++, GoogleTest, Wine,
+#                       libwmf (an independent metafile reader) and its fonts
 #
 # As root it installs through apt-get; otherwise through sudo when sudo needs
 # no password, and failing that it prints the line to run.
@@ -10,7 +11,7 @@ set -euo pipefail
 packages=(cmake make g++-mingw-w64-i686)
 case ${1:-test} in
   kit) ;;
-  test) packages+=(g++ libgtest-dev wine wine64 wine32:i386) ;;
+  test) packages+=(g++ libgtest-dev wine wine64 wine32:i386 libwmf-bin gsfonts) ;;
   *) echo "usage: $0 kit|test" >&2; exit 2 ;;
 esac
 

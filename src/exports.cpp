@@ -1,13 +1,15 @@
 // The module's exported entry points. Each reads its 16-bit arguments, binds
-// the real GDI device and hands over to the portable core. The .def file
+// the real GDI device or OS calls and hands over to the portable core. The .def file
 // gives them their decorated names.
 #include <windows.h>
 
 #include "gdi_device.h"
 #include "grafolin.h"
+#include "metafile/apm_writer.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "plot/settings.h"
+#include "win32_os.h"
 
 namespace {
 
@@ -61,6 +63,12 @@ GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offs
     plotSettings.offsetX = offsetX;
     plotSettings.offsetY = offsetY;
     return offsetX;
+}
+
+GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL CreateAPMFile(void* metafile, const char* fileName, short left, short top,
+                                                  short right, short bottom) {
+    grafolin::Win32Os os;
+    return grafolin::writePlaceableMetafile(os, metafile, fileName, {left, top, right, bottom});
 }
 
 }  // extern "C"

@@ -16,9 +16,11 @@ namespace {
 using hosted::grafolin;
 
 HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
-    const char* exported[] = {"_DrawGraph@44", "_DrawGraph2@44", "_DrawSetReso@8", "_DrawSetOffset@8"};
-    const char* absent[] = {"DrawGraph", "DrawGraph@44", "_DrawGraph", "DrawGraph2", "DrawGraph2@44",
-                            "DrawSetReso", "DrawSetReso@8", "DrawSetOffset", "DrawSetOffset@8"};
+    const char* exported[] = {"_DrawGraph@44", "_DrawGraph2@44", "_DrawSetReso@8", "_DrawSetOffset@8",
+                              "_CreateAPMFile@24"};
+    const char* absent[] = {"DrawGraph",     "DrawGraph@44",  "_DrawGraph",      "DrawGraph2",    "DrawGraph2@44",
+                            "DrawSetReso",   "DrawSetReso@8", "DrawSetOffset",   "DrawSetOffset@8", "CreateAPMFile",
+                            "CreateAPMFile@24"};
     for (const char* name : exported) CHECK_EQ_WHY(grafolin().find(name) != nullptr, true, name);
     for (const char* name : absent) CHECK_EQ_WHY(grafolin().find(name) == nullptr, true, name);
 }

@@ -1,0 +1,145 @@
+// _CreateAPMFile@24 with real files: the header, the body against the host's
+// own conversion, replacing an existing file, and the ways a save fails.
+#include <windows.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "emf_records.h"
+#include "grafolin_dll.h"
+#include "stdcall_probe.h"
+#include "trace_cases.h"
+
+namespace {
+
+using hosted::grafolin;
+
+using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
+
+CreateApmFn createApm() { return reinterpret_cast<CreateApmFn>(grafolin().find("_CreateAPMFile@24")); }
+
+// A metafile holding a clipped trace drawn by the DLL itself.
+HENHMETAFILE traceMetafile() {
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    const auto c = grafolin::test::bandCase("saved", {10, 60, 150, 40, -20, 90, 95, 30});
+    const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
+    grafolin().drawGraph(dc, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, 700, 100, 0,
+                         701, 101, 0, 1);
+    return CloseEnhMetaFile(dc);
+}
+
+std::vector<unsigned char> readFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// What the file's body must be: the host's own conversion of the metafile.
+std::vector<unsigned char> hostConversion(HENHMETAFILE metafile) {
+    HDC screen = GetDC(nullptr);
+    const UINT size = GetWinMetaFileBits(metafile, 0, nullptr, MM_TEXT, screen);
+    std::vector<unsigned char> bits(size);
+    GetWinMetaFileBits(metafile, size, bits.data(), MM_TEXT, screen);
+    ReleaseDC(nullptr, screen);
+    return bits;
+}
+
+std::uint16_t screenUnitsPerInch() {
+    HDC screen = GetDC(nullptr);
+    POINT p{1000, 1000};
+    const int old = SetMapMode(screen, MM_LOENGLISH);
+    LPtoDP(screen, &p, 1);
+    SetMapMode(screen, old);
+    ReleaseDC(nullptr, screen);
+    return static_cast<std::uint16_t>((p.x + 5) / 10);
+}
+
+std::uint16_t word(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+// Checks a saved file: header fields, checksum and body.
+void checkSavedFile(const std::string& name, HENHMETAFILE metafile, const std::int16_t box[4]) {
+    const auto file = readFile(name);
+    const auto body = hostConversion(metafile);
+    CHECK(!body.empty());
+    CHECK_EQ_WHY(file.size(), 22 + body.size(), name);
+    if (file.size() != 22 + body.size()) return;
+    CHECK_EQ(word(file, 0) | static_cast<std::uint32_t>(word(file, 2)) << 16, 0x9AC6CDD7u);
+    CHECK_EQ(word(file, 4), 0);
+    for (int k = 0; k < 4; ++k) CHECK_EQ(static_cast<std::int16_t>(word(file, 6 + 2 * k)), box[k]);
+    CHECK_EQ(word(file, 14), screenUnitsPerInch());
+    CHECK_EQ(word(file, 16) | word(file, 18), 0);
+    std::uint16_t checksum = 0;
+    for (std::size_t at = 0; at < 20; at += 2) checksum ^= word(file, at);
+    CHECK_EQ(word(file, 20), checksum);
+    CHECK(std::equal(body.begin(), body.end(), file.begin() + 22));
+}
+
+HOSTED_TEST(apm, SavesTheHeaderAndTheHostsOwnConversion) {
+    HENHMETAFILE metafile = traceMetafile();
+    // The box arrives in 16-bit slots: 70000 is stored as its low half, and
+    // whatever lies above -5's low half is ignored.
+    const std::string name = "trace.apm";
+    const std::uint32_t slots[] = {reinterpret_cast<std::uint32_t>(metafile),
+                                   reinterpret_cast<std::uint32_t>(name.c_str()), 70000, 0xABCD0000u | 0xFFFBu, 701,
+                                   101};
+    const auto result = hosted::callWithSlots(grafolin().find("_CreateAPMFile@24"), slots, 6);
+    CHECK_EQ(result.eax, 1u);
+    CHECK_EQ(result.stackDrift, 0);
+    const std::int16_t box[4] = {4464, -5, 701, 101};
+    checkSavedFile(name, metafile, box);
+    CHECK_EQ_WHY(GetEnhMetaFileBits(metafile, 0, nullptr) > 0, true, "the caller's metafile is still valid");
+
+    // For the independent reader's check: how many lines the file holds.
+    int lines = 0;
+    for (const auto& call : hosted::callsInMetafile(metafile)) lines += call.op == hosted::Op::LineTo;
+    std::ofstream("trace.lines") << lines;
+    DeleteEnhMetaFile(metafile);
+}
+
+HOSTED_TEST(apm, ReplacesALongerExistingFile) {
+    const std::string name = "replaced.apm";
+    std::ofstream(name, std::ios::binary) << std::string(100000, 'x');
+    HENHMETAFILE metafile = traceMetafile();
+    CHECK_EQ(createApm()(metafile, name.c_str(), 0, 0, 1000, 500), 1);
+    const std::int16_t box[4] = {0, 0, 1000, 500};
+    checkSavedFile(name, metafile, box);
+    DeleteEnhMetaFile(metafile);
+}
+
+HOSTED_TEST(apm, SavesUnderANameLongerThan128Characters) {
+    char cwd[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, cwd);
+    std::string dir = std::string(cwd) + "\\a_folder_with_a_rather_long_name_for_a_deep_project_tree";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    dir += "\\and_another_level_below_it_so_that_the_whole_path_is_long";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string name = dir + "\\trace_saved_with_a_long_name.apm";
+    CHECK_EQ_WHY(name.size() > 128 && name.size() < MAX_PATH, true, name);
+    HENHMETAFILE metafile = traceMetafile();
+    CHECK_EQ(createApm()(metafile, name.c_str(), 0, 0, 100, 100), 1);
+    const std::int16_t box[4] = {0, 0, 100, 100};
+    checkSavedFile(name, metafile, box);
+    DeleteEnhMetaFile(metafile);
+}
+
+HOSTED_TEST(apm, FailuresReturn0AndCreateNothing) {
+    HENHMETAFILE metafile = traceMetafile();
+    CHECK_EQ(createApm()(metafile, "no_such_folder\\x.apm", 0, 0, 10, 10), 0);
+    CHECK(!exists("no_such_folder"));
+    CHECK_EQ(createApm()(metafile, nullptr, 0, 0, 10, 10), 0);
+    CHECK_EQ(createApm()(nullptr, "null_metafile.apm", 0, 0, 10, 10), 0);
+    CHECK(!exists("null_metafile.apm"));
+    // A device that takes no data: the writes fail.
+    CHECK_EQ(createApm()(metafile, "Z:\\dev\\full", 0, 0, 10, 10), 0);
+    CHECK_EQ_WHY(GetEnhMetaFileBits(metafile, 0, nullptr) > 0, true, "the caller's metafile is still valid");
+    DeleteEnhMetaFile(metafile);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+# Converts a saved placeable metafile with libwmf's wmf2svg and checks that
+# the SVG holds as many lines as were recorded into the metafile (the count
+# the hosted test left in LINES_FILE).
+cmake_minimum_required(VERSION 3.20)
+if(NOT WMF2SVG)
+  message(FATAL_ERROR "wmf2svg not found (Debian package libwmf-bin)")
+endif()
+execute_process(COMMAND ${WMF2SVG} -o ${SVG} ${APM} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${SVG})
+  message(FATAL_ERROR "wmf2svg could not read ${APM} (${rc}): ${err}")
+endif()
+file(READ ${LINES_FILE} expected)
+string(STRIP "${expected}" expected)
+file(READ ${SVG} svg)
+string(REGEX MATCHALL "<line " lines "${svg}")
+list(LENGTH lines found)
+if(NOT found EQUAL expected OR found EQUAL 0)
+  message(FATAL_ERROR "the SVG holds ${found} lines, the metafile ${expected}")
+endif()
+message(STATUS "wmf2svg read ${APM}: ${found} lines, as recorded")
