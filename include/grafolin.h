@@ -120,8 +120,10 @@ GRAFOLIN_LAYOUT_CHECK(double_size, sizeof(double) == 8);
  *   viewEnd      edge (the right edge when mirrored); must differ
  *   valueTop,    the band of values shown; values outside it are clipped
  *   valueBottom  to its edges; must differ
- *   width,       the plot area in device units; the trace fills columns
- *   height       0..width-1 and rows 0..height-1 from the bottom up
+ *   width,       the plot area in device units: viewStart..viewEnd span
+ *   height       columns 0..width-1; valueBottom lies on the bottom row
+ *                (device row height), valueTop on the row under the top row,
+ *                and excursions above the band are clipped on the top row
  *   mirror       nonzero: the position axis runs right to left
  *   scaleMode    1: direct mode, one grid column per device unit (width
  *                must be at least 2); any other value: layout mode, the

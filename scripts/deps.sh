@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a command needs when they are missing.
 # usage: deps.sh kit    the DLL kit: CMake and the MinGW-w64 cross compiler
-#        deps.sh test   everything the tests need: also g++, GoogleTest, Wine,
-#                       libwmf (an independent metafile reader) and its fonts
+#        deps.sh demo   the kit, and Wine and libwmf (an independent metafile
+#                       reader, with its fonts) to run the demo
+#        deps.sh test   what the demo needs, and g++ and GoogleTest
 #
 # As root it installs through apt-get; otherwise through sudo when sudo needs
 # no password, and failing that it prints the line to run.
 set -euo pipefail
 
 packages=(cmake make g++-mingw-w64-i686)
+demo_packages=(wine wine64 wine32:i386 libwmf-bin gsfonts)
 case ${1:-test} in
   kit) ;;
-  test) packages+=(g++ libgtest-dev wine wine64 wine32:i386 libwmf-bin gsfonts) ;;
-  *) echo "usage: $0 kit|test" >&2; exit 2 ;;
+  demo) packages+=("${demo_packages[@]}") ;;
+  test) packages+=("${demo_packages[@]}" g++ libgtest-dev) ;;
+  *) echo "usage: $0 kit|demo|test" >&2; exit 2 ;;
 esac
 
 missing=()

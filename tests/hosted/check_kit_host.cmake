@@ -1,0 +1,34 @@
+# Installs the kit into a fresh prefix, builds the host project of
+# tests/kit_host against it with find_package(Grafolin), checks that the host
+# imports the decorated names from Grafolin.dll, and runs it under Wine.
+cmake_minimum_required(VERSION 3.20)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+run(${CMAKE_COMMAND} --install ${BUILD_TREE} --prefix ${WORK}/prefix)
+run(${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK}/build --toolchain ${TOOLCHAIN}
+    -DCMAKE_PREFIX_PATH=${WORK}/prefix -DCMAKE_BUILD_TYPE=Release)
+run(${CMAKE_COMMAND} --build ${WORK}/build)
+
+set(host ${WORK}/build/kit_host.exe)
+run(${OBJDUMP} -p ${host})
+foreach(name _DrawGraph@44 _DrawSetReso@8 _DrawSetOffset@8 _CreateAPMFile@24)
+  string(FIND "${run_output}" " ${name}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the host does not import ${name} from Grafolin.dll")
+  endif()
+endforeach()
+
+file(COPY ${WORK}/prefix/bin/Grafolin.dll DESTINATION ${WORK}/build)
+execute_process(COMMAND ${WINE_RUN} ${host} WORKING_DIRECTORY ${WORK}/build RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+message(STATUS "${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the kit host failed")
+endif()

@@ -1,0 +1,70 @@
+/* A C host linked with Grafolin's import library: it calls the functions by
+ * their plain names, draws a trace into an enhanced metafile and saves it as
+ * a placeable metafile file, then checks what it wrote. Exit code 0 when all
+ * went as documented. */
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "grafolin.h"
+
+static int failures = 0;
+
+static void check(int ok, const char *what) {
+    if (!ok) {
+        printf("FAILED: %s\n", what);
+        ++failures;
+    }
+}
+
+int main(void) {
+    int32_t samples[1000];
+    SegmentTable *table = (SegmentTable *)malloc(GRAFOLIN_SEGMENT_TABLE_SIZE(2));
+    HDC dc;
+    HENHMETAFILE metafile;
+    FILE *file;
+    unsigned char header[22];
+    long size;
+    int i;
+
+    for (i = 0; i < 1000; ++i) samples[i] = (i * 37) % 120 - 10;
+    /* Two runs with a gap between positions 499 and 600. */
+    table->count = 2;
+    table->segments[0].step = 1.0;
+    table->segments[0].firstIndex = 0;
+    table->segments[0].lastIndex = 499;
+    table->segments[0].startPos = 0;
+    table->segments[0].endPos = 499;
+    table->segments[1].step = 1.0;
+    table->segments[1].firstIndex = 500;
+    table->segments[1].lastIndex = 999;
+    table->segments[1].startPos = 600;
+    table->segments[1].endPos = 1099;
+
+    check(DrawSetReso(640, 480) == 640, "DrawSetReso returns its first argument");
+    check(DrawSetOffset(0, 0) == 0, "DrawSetOffset returns its first argument");
+
+    dc = CreateEnhMetaFileA(NULL, NULL, NULL, NULL);
+    check(DrawGraph(dc, samples, table, 0, 1099, 100, 0, 400, 200, 0, 0) == 0, "DrawGraph returns 0");
+    metafile = CloseEnhMetaFile(dc);
+
+    check(CreateAPMFile(metafile, "kit_host.apm", 0, 0, 400, 200) == 1, "CreateAPMFile saves the file");
+    check(GetEnhMetaFileBits(metafile, 0, NULL) > 0, "the metafile stays the caller's");
+    DeleteEnhMetaFile(metafile);
+    free(table);
+
+    file = fopen("kit_host.apm", "rb");
+    check(file != NULL, "the file exists");
+    if (file != NULL) {
+        check(fread(header, 1, 22, file) == 22, "the file holds a header");
+        fseek(file, 0, SEEK_END);
+        size = ftell(file);
+        fclose(file);
+        check(memcmp(header, "\xd7\xcd\xc6\x9a", 4) == 0, "the header starts with the placeable key");
+        check(size > 22 + 18, "a metafile follows the header");
+    }
+    printf("%s\n", failures == 0 ? "kit host: all checks passed" : "kit host: checks failed");
+    return failures == 0 ? 0 : 1;
+}

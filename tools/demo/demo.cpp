@@ -1,0 +1,297 @@
+// The Grafolin demo host: loads Grafolin.dll by file name like any host,
+// draws one embedded signal in every mode onto a sheet of labelled panels
+// with the real GDI, saves the sheet as a PNG, and saves one drawing as a
+// placeable metafile file.
+//
+//   grafolin_demo [--short] [--out FOLDER]
+//
+// --short draws a smaller signal, for tests.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "grafolin.h"
+#include "signal.h"
+
+namespace {
+
+using DrawGraphFn = short(__stdcall*)(void*, const int32_t*, const SegmentTable*, int32_t, int32_t, int32_t, int32_t,
+                                      short, short, short, short);
+using DrawGraph2Fn = short(__stdcall*)(void*, const uint16_t*, const SegmentTable*, int32_t, int32_t, int32_t, int32_t,
+                                       short, short, short, short);
+using DrawSetFn = int32_t(__stdcall*)(int32_t, int32_t);
+using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
+
+struct Grafolin {
+    DrawGraphFn drawGraph;
+    DrawGraph2Fn drawGraph2;
+    DrawSetFn drawSetReso;
+    DrawSetFn drawSetOffset;
+    CreateApmFn createApmFile;
+};
+
+template <typename Fn>
+bool bind(HMODULE module, const char* name, Fn& fn) {
+    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    if (fn == nullptr) std::printf("Grafolin.dll has no export named %s\n", name);
+    return fn != nullptr;
+}
+
+bool loadGrafolin(Grafolin& g) {
+    HMODULE module = LoadLibraryA("Grafolin.dll");
+    if (module == nullptr) {
+        std::printf("Cannot load Grafolin.dll (error %lu): put it beside the demo or on the DLL search path.\n",
+                    GetLastError());
+        return false;
+    }
+    return bind(module, "_DrawGraph@44", g.drawGraph) & bind(module, "_DrawGraph2@44", g.drawGraph2) &
+           bind(module, "_DrawSetReso@8", g.drawSetReso) & bind(module, "_DrawSetOffset@8", g.drawSetOffset) &
+           bind(module, "_CreateAPMFile@24", g.createApmFile);
+}
+
+// One panel of the sheet: what it shows and how it is drawn.
+struct Panel {
+    const char* title;
+    std::int32_t viewStart, viewEnd, valueTop, valueBottom;
+    short mirror, scaleMode;
+    std::int32_t resoX, resoY;  // the layout grid for this panel
+    bool sixteenBit;
+    std::int32_t extraOffsetX, extraOffsetY;  // a second, shifted drawing when nonzero
+};
+
+constexpr int kColumns = 2;
+constexpr int kPanelWidth = 700;
+constexpr int kPanelHeight = 230;
+constexpr int kLabelHeight = 34;
+constexpr int kMargin = 10;
+constexpr int kTitleHeight = 40;
+constexpr int kPlotWidth = kPanelWidth - 2 * kMargin;
+constexpr int kPlotHeight = kPanelHeight - kLabelHeight - kMargin;
+
+class Sheet {
+public:
+    Sheet(int width, int height) : width_(width), height_(height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        dc_ = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        SelectObject(dc_, bitmap_);
+        fill({0, 0, width, height}, RGB(255, 255, 255));
+        font_ = CreateFontA(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, "Arial");
+        bold_ = CreateFontA(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, "Arial");
+        SetBkMode(dc_, TRANSPARENT);
+    }
+    ~Sheet() {
+        DeleteDC(dc_);
+        DeleteObject(bitmap_);
+        DeleteObject(font_);
+        DeleteObject(bold_);
+    }
+    HDC dc() const { return dc_; }
+    HBITMAP bitmap() const { return bitmap_; }
+
+    void fill(RECT r, COLORREF color) {
+        HBRUSH brush = CreateSolidBrush(color);
+        FillRect(dc_, &r, brush);
+        DeleteObject(brush);
+    }
+    void text(int x, int y, const std::string& s, bool title = false, COLORREF color = RGB(30, 30, 30)) {
+        SelectObject(dc_, title ? bold_ : font_);
+        SetTextColor(dc_, color);
+        TextOutA(dc_, x, y, s.c_str(), static_cast<int>(s.size()));
+    }
+    void frame(RECT r, COLORREF grid) {
+        HPEN pen = CreatePen(PS_SOLID, 1, grid);
+        HGDIOBJ old = SelectObject(dc_, pen);
+        for (int k = 1; k < 10; ++k) {
+            const int x = r.left + (r.right - r.left) * k / 10;
+            MoveToEx(dc_, x, r.top, nullptr);
+            LineTo(dc_, x, r.bottom);
+        }
+        for (int k = 1; k < 4; ++k) {
+            const int y = r.top + (r.bottom - r.top) * k / 4;
+            MoveToEx(dc_, r.left, y, nullptr);
+            LineTo(dc_, r.right, y);
+        }
+        SelectObject(dc_, GetStockObject(NULL_BRUSH));
+        SelectObject(dc_, GetStockObject(BLACK_PEN));
+        Rectangle(dc_, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+        SelectObject(dc_, old);
+        DeleteObject(pen);
+    }
+
+    bool savePng(const std::wstring& name) const {
+        GdiFlush();
+        Gdiplus::GdiplusStartupInput input;
+        ULONG_PTR token = 0;
+        if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+        Gdiplus::GpBitmap* image = nullptr;
+        bool saved = false;
+        if (Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap_, nullptr, &image) == Gdiplus::Ok) {
+            const CLSID pngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+            saved = Gdiplus::DllExports::GdipSaveImageToFile(image, name.c_str(), &pngEncoder, nullptr) == Gdiplus::Ok;
+            Gdiplus::DllExports::GdipDisposeImage(image);
+        }
+        Gdiplus::GdiplusShutdown(token);
+        return saved;
+    }
+
+private:
+    int width_, height_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HFONT font_, bold_;
+};
+
+double nowMs() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// One drawing call for a panel at the given offset, onto any context.
+void drawPanelTrace(const Grafolin& g, const demo::Signal& signal, const Panel& p, HDC dc, int offsetX, int offsetY) {
+    g.drawSetReso(p.resoX, p.resoY);
+    g.drawSetOffset(offsetX, offsetY);
+    if (p.sixteenBit) {
+        g.drawGraph2(dc, signal.samples16.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop,
+                     p.valueBottom, kPlotWidth, kPlotHeight, p.mirror, p.scaleMode);
+    } else {
+        g.drawGraph(dc, signal.samples.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop, p.valueBottom,
+                    kPlotWidth, kPlotHeight, p.mirror, p.scaleMode);
+    }
+}
+
+// Records a drawing into an enhanced metafile; the caller deletes it.
+HENHMETAFILE recordPanel(const Grafolin& g, const demo::Signal& signal, const Panel& p) {
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, "Grafolin demo\0trace\0");
+    drawPanelTrace(g, signal, p, dc, 0, 0);
+    return CloseEnhMetaFile(dc);
+}
+
+// The points a call draws: its MoveToEx and LineTo records in a metafile.
+int pointsDrawn(HENHMETAFILE metafile) {
+    const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
+    std::vector<unsigned char> bits(size);
+    GetEnhMetaFileBits(metafile, size, bits.data());
+    int points = 0;
+    for (std::size_t at = 0; at + 8 <= bits.size();) {
+        DWORD type, length;
+        std::memcpy(&type, &bits[at], 4);
+        std::memcpy(&length, &bits[at + 4], 4);
+        if (length < 8) break;
+        points += type == EMR_MOVETOEX || type == EMR_LINETO;
+        at += length;
+    }
+    return points;
+}
+
+std::string folderPath(const std::string& folder, const char* file) {
+    char full[MAX_PATH];
+    const std::string relative = folder.empty() ? file : folder + "\\" + file;
+    return GetFullPathNameA(relative.c_str(), MAX_PATH, full, nullptr) ? full : relative;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool shortRun = false;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--short") == 0) {
+            shortRun = true;
+        } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            folder = argv[++i];
+        } else {
+            std::printf("usage: grafolin_demo [--short] [--out FOLDER]\n");
+            return 2;
+        }
+    }
+    Grafolin g{};
+    if (!loadGrafolin(g)) return 1;
+
+    const demo::Signal signal = demo::makeSignal(shortRun ? 60000 : 2000000);
+    const std::int32_t span = signal.lastPos;
+    const std::int32_t peak = 7919 * 3 + 30;  // the fourth peak, in the first segment
+    const Panel panels[] = {
+        {"Direct mode: the whole trace, one point per column", 0, span, 32000, -4000, 0, 1, 501, 201, false, 0, 0},
+        {"Layout mode, default 501 x 201 grid", 0, span, 32000, -4000, 0, 0, 501, 201, false, 0, 0},
+        {"Layout mode, DrawSetReso(120, 40): a coarse grid", 0, span, 32000, -4000, 0, 0, 120, 40, false, 0, 0},
+        {"Mirrored: the position axis runs right to left", 0, span, 32000, -4000, 1, 1, 501, 201, false, 0, 0},
+        {"DrawSetOffset: a copy 14 right and 12 down", peak - 3000, peak + 3000, 32000, -4000, 0, 1, 501, 201, false,
+         14, 12},
+        {"Narrow band 9000..16000: peaks and dips clipped", 0, span, 16000, 9000, 0, 1, 501, 201, false, 0, 0},
+        {"16-bit samples (DrawGraph2): dips below 0 clamp to 0", 0, span, 32000, -4000, 0, 1, 501, 201, true, 0, 0},
+        {"Zoom on one peak: sparse data, every sample drawn", peak - 200, peak + 200, 32000, -4000, 0, 1, 501, 201,
+         false, 0, 0},
+    };
+    const int panelCount = static_cast<int>(sizeof panels / sizeof panels[0]);
+    const int rows = (panelCount + kColumns - 1) / kColumns;
+    Sheet sheet(kColumns * kPanelWidth, kTitleHeight + rows * kPanelHeight);
+    sheet.text(kMargin, 10, "Grafolin: " + std::to_string(signal.samples.size()) +
+                                " samples in three segments with a gap, drawn by Grafolin.dll", true);
+
+    std::printf("%-54s %10s %8s %10s\n", "panel", "samples", "points", "time (ms)");
+    HPEN tracePen = CreatePen(PS_SOLID, 1, RGB(20, 70, 170));
+    HPEN copyPen = CreatePen(PS_SOLID, 1, RGB(200, 60, 30));
+    for (int k = 0; k < panelCount; ++k) {
+        const Panel& p = panels[k];
+        const int left = (k % kColumns) * kPanelWidth + kMargin;
+        const int top = kTitleHeight + (k / kColumns) * kPanelHeight + kLabelHeight;
+        sheet.frame({left, top, left + kPlotWidth, top + kPlotHeight}, RGB(225, 228, 235));
+
+        SelectObject(sheet.dc(), tracePen);
+        const double start = nowMs();
+        drawPanelTrace(g, signal, p, sheet.dc(), left, top);
+        const double elapsed = nowMs() - start;
+        if (p.extraOffsetX != 0 || p.extraOffsetY != 0) {
+            SelectObject(sheet.dc(), copyPen);
+            drawPanelTrace(g, signal, p, sheet.dc(), left + p.extraOffsetX, top + p.extraOffsetY);
+        }
+        SelectObject(sheet.dc(), GetStockObject(BLACK_PEN));
+
+        HENHMETAFILE recorded = recordPanel(g, signal, p);
+        const int points = pointsDrawn(recorded);
+        DeleteEnhMetaFile(recorded);
+        char figures[128];
+        std::snprintf(figures, sizeof figures, "%zu samples, %d points, %.2f ms", signal.samples.size(), points,
+                      elapsed);
+        sheet.text(left, top - kLabelHeight + 2, p.title);
+        sheet.text(left, top - kLabelHeight + 17, figures, false, RGB(110, 110, 110));
+        std::printf("%-54s %10zu %8d %10.2f\n", p.title, signal.samples.size(), points, elapsed);
+    }
+    DeleteObject(tracePen);
+    DeleteObject(copyPen);
+    g.drawSetReso(501, 201);
+    g.drawSetOffset(0, 0);
+
+    const std::string sheetPath = folderPath(folder, "grafolin-demo.png");
+    const std::wstring wideSheetPath(sheetPath.begin(), sheetPath.end());
+    if (!sheet.savePng(wideSheetPath)) {
+        std::printf("Could not save %s\n", sheetPath.c_str());
+        return 1;
+    }
+
+    // One drawing kept as a placeable metafile: the narrow-band panel.
+    const std::string apmPath = folderPath(folder, "grafolin-trace.apm");
+    HENHMETAFILE metafile = recordPanel(g, signal, panels[5]);
+    const int saved = g.createApmFile(metafile, apmPath.c_str(), 0, 0, kPlotWidth, kPlotHeight);
+    DeleteEnhMetaFile(metafile);
+    if (!saved) {
+        std::printf("Could not save %s\n", apmPath.c_str());
+        return 1;
+    }
+    std::printf("\nwrote %s\nwrote %s\n", sheetPath.c_str(), apmPath.c_str());
+    return 0;
+}
