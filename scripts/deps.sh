@@ -4,6 +4,7 @@
 #        deps.sh demo   the kit, and Wine and libwmf (an independent metafile
 #                       reader, with its fonts) to run the demo
 #        deps.sh test   what the demo needs, and g++ and GoogleTest
+#        deps.sh bench  what the tests need, and Google Benchmark
 #
 # As root it installs through apt-get; otherwise through sudo when sudo needs
 # no password, and failing that it prints the line to run.
@@ -15,7 +16,8 @@ case ${1:-test} in
   kit) ;;
   demo) packages+=("${demo_packages[@]}") ;;
   test) packages+=("${demo_packages[@]}" g++ libgtest-dev) ;;
-  *) echo "usage: $0 kit|demo|test" >&2; exit 2 ;;
+  bench) packages+=("${demo_packages[@]}" g++ libgtest-dev libbenchmark-dev) ;;
+  *) echo "usage: $0 kit|demo|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()

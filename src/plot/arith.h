@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace grafolin {
 
 // Rounding a double to device units, to rows and to sample indices.
@@ -36,7 +40,7 @@ constexpr double differenceAsDouble(std::int32_t a, std::int32_t b) {
 // signed 64-bit integer keeps the low 32 bits of that integer; a value that
 // is not a number, an infinity or of magnitude 2^63 or more gives 0. Every
 // conversion below is in range, so none is undefined.
-constexpr std::int32_t truncToInt32(double value) {
+constexpr std::int32_t truncToInt32Exact(double value) {
     if (value > -2147483649.0 && value < 2147483648.0) {
         return static_cast<std::int32_t>(value);
     }
@@ -45,6 +49,18 @@ constexpr std::int32_t truncToInt32(double value) {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
     }
     return 0;
+}
+
+// The same, at the cost of one instruction where the value fits: SSE2's
+// truncating conversion is exact in range and answers INT32_MIN for
+// anything out of it, so only INT32_MIN needs the full rule. Every point
+// goes through here three times.
+inline std::int32_t truncToInt32(double value) {
+#if defined(__SSE2__)
+    const std::int32_t fast = _mm_cvttsd_si32(_mm_set_sd(value));
+    if (fast != INT32_MIN) return fast;
+#endif
+    return truncToInt32Exact(value);
 }
 
 // The low 16 bits of a 32-bit value read as a signed 16-bit value.

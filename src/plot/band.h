@@ -49,18 +49,30 @@ public:
         frame_.emitMove(frame_.toDeviceX(startColumn), frame_.toDeviceY(rowOfState(previous_, v)));
     }
 
+    // A hint only: the address is formed as an integer and never read here,
+    // so an index beyond the array is harmless.
+    void prefetch(std::int32_t index) const {
+        const auto address = reinterpret_cast<std::uintptr_t>(samples_) +
+                             static_cast<std::uintptr_t>(static_cast<std::intptr_t>(index)) * sizeof(Sample);
+        __builtin_prefetch(reinterpret_cast<const void*>(address));
+    }
+
     void continueTrace(std::int32_t current, std::int32_t previousIndex, double col, double columnStep) {
         const std::int32_t p = Traits::standIn(Traits::widen(samples_[current]), valueBottom_);
         const BandState state = classifyAboveFirst(p, valueTop_, valueBottom_);
-
-        if (state == previous_) {
-            if (state == BandState::Inside) frame_.emitLine(frame_.toDeviceX(col), frame_.toDeviceY(rowOf(p)));
-            previous_ = state;
-            return;
+        if (state != previous_) {
+            crossEdges(p, state, previousIndex, col, columnStep);
+        } else if (state == BandState::Inside) {
+            frame_.emitLine(frame_.toDeviceX(col), frame_.toDeviceY(rowOf(p)));
         }
+    }
 
-        // The trace crosses at least one edge between the previous point and
-        // this one: interpolate between the two samples that were classified.
+private:
+    // The trace crosses at least one edge between the previous point and this
+    // one: interpolate between the two samples that were classified. Kept out
+    // of line, as most points stay where the previous one was.
+    [[gnu::noinline]] void crossEdges(std::int32_t p, BandState state, std::int32_t previousIndex, double col,
+                                      double columnStep) {
         const std::int32_t q = Traits::widen(samples_[previousIndex]);
         const double prevCol = col - columnStep;
         double topCross = prevCol;
@@ -95,7 +107,6 @@ public:
         previous_ = state;
     }
 
-private:
     // valueBottom lands on row 0 and valueTop on row gridHeight - 1.
     std::int32_t rowOf(std::int32_t v) const {
         return truncToInt32(differenceAsDouble(v, valueBottom_) * frame_.rowsPerValue() + kRowRoundingBias);

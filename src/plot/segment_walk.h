@@ -4,7 +4,8 @@
 // each point to the band logic.
 //
 // Band is any type with startTrace(firstDrawn, startColumn) and
-// continueTrace(current, previousIndex, col, columnStep).
+// continueTrace(current, previousIndex, col, columnStep), and optionally
+// prefetch(index), a hint that the sample at index is read soon.
 #pragma once
 
 #include <cstdint>
@@ -55,16 +56,24 @@ void walkSegment(const SegmentRecord& segment, std::int32_t viewStart, std::int3
         indexStep = posPerColumn / segment.step;
     }
 
+    // Each step also works out the next sample to read and lets the band ask
+    // for it early: in dense data the samples lie far apart, and the fetch
+    // then overlaps the device call of the current point. The values are
+    // those of the plain loop; only their order of computing differs.
     const double last = static_cast<double>(lastDrawn);
     double pos = static_cast<double>(firstDrawn) + indexStep;
     double col = startColumn;
     std::int32_t previousIndex = firstDrawn;
+    std::int32_t current = truncToInt32(pos + kSampleRoundingBias);
     while (pos <= last) {
         col = col + columnStep;
-        const std::int32_t current = truncToInt32(pos + kSampleRoundingBias);
+        const double nextPos = pos + indexStep;
+        const std::int32_t next = truncToInt32(nextPos + kSampleRoundingBias);
+        if constexpr (requires { band.prefetch(next); }) band.prefetch(next);
         band.continueTrace(current, previousIndex, col, columnStep);
         previousIndex = current;
-        pos = pos + indexStep;
+        current = next;
+        pos = nextPos;
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using hosted::grafolin;
+using hosted::dll;
 
 HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
     const char* exported[] = {"_DrawGraph@44", "_DrawGraph2@44", "_DrawSetReso@8", "_DrawSetOffset@8",
@@ -21,8 +21,8 @@ HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
     const char* absent[] = {"DrawGraph",     "DrawGraph@44",  "_DrawGraph",      "DrawGraph2",    "DrawGraph2@44",
                             "DrawSetReso",   "DrawSetReso@8", "DrawSetOffset",   "DrawSetOffset@8", "CreateAPMFile",
                             "CreateAPMFile@24"};
-    for (const char* name : exported) CHECK_EQ_WHY(grafolin().find(name) != nullptr, true, name);
-    for (const char* name : absent) CHECK_EQ_WHY(grafolin().find(name) == nullptr, true, name);
+    for (const char* name : exported) CHECK_EQ_WHY(dll().find(name) != nullptr, true, name);
+    for (const char* name : absent) CHECK_EQ_WHY(dll().find(name) == nullptr, true, name);
 }
 
 HOSTED_TEST(abi, SettersReturnTheirFirstArgumentAndBalanceTheStack) {
@@ -38,12 +38,12 @@ HOSTED_TEST(abi, SettersReturnTheirFirstArgumentAndBalanceTheStack) {
     };
     for (const Case& c : cases) {
         const std::uint32_t slots[] = {c.first, c.second};
-        const auto result = hosted::callWithSlots(grafolin().find(c.name), slots, 2);
+        const auto result = hosted::callWithSlots(dll().find(c.name), slots, 2);
         CHECK_EQ_WHY(result.eax, c.first, c.name);
         CHECK_EQ_WHY(result.stackDrift, 0, c.name);
     }
-    grafolin().drawSetReso(501, 201);
-    grafolin().drawSetOffset(0, 0);
+    dll().drawSetReso(501, 201);
+    dll().drawSetOffset(0, 0);
 }
 
 // A trace entry point called with raw slots: 16-bit arguments carry `high`
@@ -66,7 +66,7 @@ std::vector<hosted::DeviceCall> drawWithSlots(const char* entry, const void* sam
             slot16(c.request.mirror),
             slot16(c.request.scaleMode),
         };
-        *probe = hosted::callWithSlots(grafolin().find(entry), slots, 11);
+        *probe = hosted::callWithSlots(dll().find(entry), slots, 11);
     });
 }
 
@@ -77,8 +77,8 @@ HOSTED_TEST(abi, TraceEntriesReadOnlyTheLow16BitsOfTheirShortSlots) {
         const bool wide = !c.samples.empty();
         const char* entry = wide ? "_DrawGraph@44" : "_DrawGraph2@44";
         const void* samples = wide ? static_cast<const void*>(c.samples.data()) : c.samples16.data();
-        grafolin().drawSetReso(c.settings.resoX, c.settings.resoY);
-        grafolin().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
+        dll().drawSetReso(c.settings.resoX, c.settings.resoY);
+        dll().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
         hosted::ProbeResult clean{}, dirty{}, negative{};
         const auto expected = drawWithSlots(entry, samples, c, 0, &clean);
         const auto withGarbage = drawWithSlots(entry, samples, c, 0xDEAD, &dirty);
@@ -91,8 +91,8 @@ HOSTED_TEST(abi, TraceEntriesReadOnlyTheLow16BitsOfTheirShortSlots) {
             CHECK_EQ_WHY(probe.eax & 0xFFFF, 0u, c.name);
         }
     }
-    grafolin().drawSetReso(501, 201);
-    grafolin().drawSetOffset(0, 0);
+    dll().drawSetReso(501, 201);
+    dll().drawSetOffset(0, 0);
 }
 
 }  // namespace

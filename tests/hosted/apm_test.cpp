@@ -16,18 +16,18 @@
 
 namespace {
 
-using hosted::grafolin;
+using hosted::dll;
 
 using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
 
-CreateApmFn createApm() { return reinterpret_cast<CreateApmFn>(grafolin().find("_CreateAPMFile@24")); }
+CreateApmFn createApm() { return reinterpret_cast<CreateApmFn>(dll().find("_CreateAPMFile@24")); }
 
 // A metafile holding a clipped trace drawn by the DLL itself.
 HENHMETAFILE traceMetafile() {
     HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
     const auto c = grafolin::test::bandCase("saved", {10, 60, 150, 40, -20, 90, 95, 30});
     const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
-    grafolin().drawGraph(dc, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, 700, 100, 0,
+    dll().drawGraph(dc, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, 700, 100, 0,
                          701, 101, 0, 1);
     return CloseEnhMetaFile(dc);
 }
@@ -89,7 +89,7 @@ HOSTED_TEST(apm, SavesTheHeaderAndTheHostsOwnConversion) {
     const std::uint32_t slots[] = {reinterpret_cast<std::uint32_t>(metafile),
                                    reinterpret_cast<std::uint32_t>(name.c_str()), 70000, 0xABCD0000u | 0xFFFBu, 701,
                                    101};
-    const auto result = hosted::callWithSlots(grafolin().find("_CreateAPMFile@24"), slots, 6);
+    const auto result = hosted::callWithSlots(dll().find("_CreateAPMFile@24"), slots, 6);
     CHECK_EQ(result.eax, 1u);
     CHECK_EQ(result.stackDrift, 0);
     const std::int16_t box[4] = {4464, -5, 701, 101};

@@ -10,7 +10,7 @@
 
 namespace {
 
-using hosted::grafolin;
+using hosted::dll;
 
 struct DcState {
     int mapMode;
@@ -64,24 +64,24 @@ HOSTED_TEST(dc_state, CallerStateIsUnchangedAfterEveryKindOfCall) {
     for (const auto& c : grafolin::test::handPickedCases()) {
         const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
         for (bool nullTable : {false, true}) {
-            grafolin().drawSetReso(c.settings.resoX, c.settings.resoY);
-            grafolin().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
-            grafolin().drawGraph(dc, c.samples.data(),
+            dll().drawSetReso(c.settings.resoX, c.settings.resoY);
+            dll().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
+            dll().drawGraph(dc, c.samples.data(),
                                  nullTable ? nullptr : reinterpret_cast<const SegmentTable*>(table.data()),
                                  c.request.viewStart, c.request.viewEnd, c.request.valueTop, c.request.valueBottom,
                                  c.request.width, c.request.height, c.request.mirror, c.request.scaleMode);
             CHECK_EQ_WHY(stateOf(dc), before, c.name + (nullTable ? std::string(", null table") : ""));
         }
     }
-    grafolin().drawSetReso(501, 201);
-    grafolin().drawSetOffset(0, 0);
+    dll().drawSetReso(501, 201);
+    dll().drawSetOffset(0, 0);
 
     // A caller in the default text mapping.
     HDC plain = CreateCompatibleDC(nullptr);
     const DcState plainBefore = stateOf(plain);
     const auto c = grafolin::test::bandCase("plain", {10, 200, -30, 40});
     const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
-    grafolin().drawGraph(plain, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, 100, 100, 0,
+    dll().drawGraph(plain, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, 100, 100, 0,
                          101, 101, 1, 0);
     CHECK_EQ(stateOf(plain), plainBefore);
     DeleteDC(plain);

@@ -12,7 +12,7 @@
 
 namespace {
 
-using hosted::grafolin;
+using hosted::dll;
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 100;
@@ -59,7 +59,7 @@ private:
 void drawFlatTrace(const Canvas& canvas, std::int32_t lastPos, short mirror) {
     const std::vector<std::int32_t> samples(static_cast<std::size_t>(lastPos) + 1, 50);
     const auto table = grafolin::test::segmentTableBytes({{1.0, 0, lastPos, 0, lastPos}}, 1);
-    grafolin().drawGraph(canvas.dc(), samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0,
+    dll().drawGraph(canvas.dc(), samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0,
                          kWidth - 1, 99, 0, kWidth, kHeight, mirror, 1);
 }
 
@@ -86,14 +86,14 @@ HOSTED_TEST(dib, TraceLandsWhereTheMappingPutsIt) {
     };
     for (const Case& c : cases) {
         Canvas canvas;
-        grafolin().drawSetOffset(c.offsetX, c.offsetY);
+        dll().drawSetOffset(c.offsetX, c.offsetY);
         drawFlatTrace(canvas, c.lastPos, c.mirror);
         for (const Pixel& p : c.pixels) {
             CHECK_EQ_WHY(canvas.black(p.x, p.y), p.black,
                          std::string(c.why) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
         }
     }
-    grafolin().drawSetOffset(0, 0);
+    dll().drawSetOffset(0, 0);
 }
 
 }  // namespace

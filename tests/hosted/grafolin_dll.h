@@ -31,7 +31,7 @@ struct GrafolinDll {
 
 // The one loaded instance; exits the program when the DLL cannot be loaded,
 // since no test could run.
-inline GrafolinDll& grafolin() {
+inline GrafolinDll& dll() {
     static GrafolinDll dll = [] {
         GrafolinDll d;
         d.module = LoadLibraryA("Grafolin.dll");

@@ -11,13 +11,13 @@
 
 namespace {
 
-using hosted::grafolin;
+using hosted::dll;
 
 template <typename Sample, typename DrawFn>
 void dump(const grafolin::test::TraceCase& c, const Sample* samples, DrawFn draw, const char* kind) {
     const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
-    grafolin().drawSetReso(c.settings.resoX, c.settings.resoY);
-    grafolin().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
+    dll().drawSetReso(c.settings.resoX, c.settings.resoY);
+    dll().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
     const auto calls = hosted::recordCalls([&](HDC dc) {
         draw(dc, samples, reinterpret_cast<const SegmentTable*>(table.data()), c.request.viewStart, c.request.viewEnd,
              c.request.valueTop, c.request.valueBottom, c.request.width, c.request.height, c.request.mirror,
@@ -32,8 +32,8 @@ int main() {
     // Plain newlines, as the native side prints them.
     _setmode(_fileno(stdout), _O_BINARY);
     for (const auto& c : grafolin::test::crossBuildCases()) {
-        if (!c.samples.empty()) dump(c, c.samples.data(), hosted::grafolin().drawGraph, "32-bit");
-        if (!c.samples16.empty()) dump(c, c.samples16.data(), hosted::grafolin().drawGraph2, "16-bit");
+        if (!c.samples.empty()) dump(c, c.samples.data(), hosted::dll().drawGraph, "32-bit");
+        if (!c.samples16.empty()) dump(c, c.samples16.data(), hosted::dll().drawGraph2, "16-bit");
     }
     return 0;
 }

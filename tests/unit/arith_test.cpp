@@ -25,6 +25,7 @@ TEST(TruncToInt32, FollowsTheTruncationRuleAtEveryEdge) {
         {"negative toward zero", -2.9, -2},
         {"largest that fits", 2147483647.9, INT_MAX},
         {"smallest that fits", -2147483648.9, INT_MIN},
+        {"exactly INT_MIN, where the fast conversion is ambiguous", -2147483648.0, INT_MIN},
         {"2^31 keeps its low 32 bits", 2147483648.0, INT_MIN},
         {"-2^31 - 1 keeps its low 32 bits", -2147483649.0, INT_MAX},
         {"2^32 + 5.5 keeps its low 32 bits", 4294967301.5, 5},
@@ -37,7 +38,10 @@ TEST(TruncToInt32, FollowsTheTruncationRuleAtEveryEdge) {
         {"minus infinity gives 0", -inf, 0},
         {"not a number gives 0", std::nan(""), 0},
     };
-    for (const TruncCase& c : cases) EXPECT_EQ(truncToInt32(c.value), c.expected) << c.why;
+    for (const TruncCase& c : cases) {
+        EXPECT_EQ(truncToInt32(c.value), c.expected) << c.why;
+        EXPECT_EQ(truncToInt32Exact(c.value), c.expected) << c.why << " (the full rule alone)";
+    }
 }
 
 TEST(WrappingArithmetic, WrapsInsteadOfOverflowing) {

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the benchmarks (none of them is a test): the core natively with Google
+# Benchmark beside its baseline, then Grafolin.dll under Wine with the real
+# GDI beside its limit and the alternative. Writes both tables and the chart
+# into build/bench/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+out=$root/build/bench
+
+"$root/scripts/deps.sh" bench
+cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/native" --target native_bench -j "$jobs" >/dev/null
+cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
+  --toolchain "$root/cmake/mingw-w64-i686.cmake" >/dev/null
+cmake --build "$root/build/win32" --target hosted_bench -j "$jobs" >/dev/null
+mkdir -p "$out"
+
+echo "== native: the core with a counting device, beside its baseline"
+"$root/build/native/tests/bench/native_bench" --benchmark_min_time=0.5 --benchmark_color=false | tee "$out/native.txt"
+
+echo
+echo "== hosted: Grafolin.dll under Wine, real GDI, 1000 x 400 24-bit DIB section"
+(cd "$out" && "$root/scripts/wine-run.sh" "$root/build/win32/wineprefix" "$root/build/win32/bin/hosted_bench.exe") |
+  tee "$out/hosted.txt"
+
+{
+  echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"
+  echo "system: $(uname -sr); $(wine --version 2>/dev/null)"
+} | tee "$out/machine.txt"
+echo
+echo "Results in $out: native.txt, hosted.txt, machine.txt, performance-chart.png"

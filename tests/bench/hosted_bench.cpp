@@ -1,0 +1,371 @@
+// Benchmarks of Grafolin.dll with the real GDI, drawing into a 1000 x 400
+// 24-bit DIB section. Each drawing call is set beside two figures:
+//   the limit        the very same device calls (recorded into an enhanced
+//                    metafile, then replayed on the same context), so the
+//                    difference is the library's own cost;
+//   the alternative  what a host would otherwise write: every sample mapped
+//                    to a point and drawn with one Polyline, GDI clipping.
+// Every figure is the median of repeated calls. Prints a Markdown table and
+// writes performance-chart.png (time per call against N, log axes).
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench_signal.h"
+#include "emf_records.h"
+#include "grafolin_dll.h"
+#include "trace_cases.h"
+
+namespace {
+
+using hosted::dll;
+using grafolin::test::DeviceCall;
+using grafolin::test::Op;
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 400;
+
+class Canvas {
+public:
+    Canvas(int width, int height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        dc_ = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        SelectObject(dc_, bitmap_);
+        RECT all{0, 0, width, height};
+        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Canvas() {
+        DeleteDC(dc_);
+        DeleteObject(bitmap_);
+    }
+    HDC dc() const { return dc_; }
+    HBITMAP bitmap() const { return bitmap_; }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_;
+};
+
+double nowSeconds() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) / frequency;
+}
+
+double median(std::vector<double> times) {
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+double timeOnce(const std::function<void()>& call) {
+    const double start = nowSeconds();
+    call();
+    GdiFlush();
+    return (nowSeconds() - start) * 1e6;
+}
+
+// The median times of calls, in microseconds, taken in turns so that any
+// drift of the machine falls on each alike: at least 15 rounds and at least
+// half a second of them, after two warm-up rounds.
+std::vector<double> medianMicroseconds(const std::vector<std::function<void()>>& calls) {
+    std::vector<std::vector<double>> times(calls.size());
+    for (int warm = 0; warm < 2; ++warm) {
+        for (const auto& call : calls) call();
+    }
+    const double begin = nowSeconds();
+    while (times[0].size() < 15 || (nowSeconds() - begin < 0.5 && times[0].size() < 20000)) {
+        for (std::size_t k = 0; k < calls.size(); ++k) times[k].push_back(timeOnce(calls[k]));
+    }
+    std::vector<double> medians;
+    for (const auto& t : times) medians.push_back(median(t));
+    return medians;
+}
+
+double medianMicroseconds(const std::function<void()>& call) { return medianMicroseconds(std::vector{call})[0]; }
+
+// Replays recorded device calls on a context: the cost of the calls alone.
+void replay(HDC dc, const std::vector<DeviceCall>& calls) {
+    int saved = 0;
+    for (const DeviceCall& c : calls) {
+        switch (c.op) {
+            case Op::SaveDC: saved = SaveDC(dc); break;
+            case Op::RestoreDC: RestoreDC(dc, saved); break;
+            case Op::SetMapMode: SetMapMode(dc, c.a); break;
+            case Op::SetWindowExt: SetWindowExtEx(dc, c.a, c.b, nullptr); break;
+            case Op::SetViewportExt: SetViewportExtEx(dc, c.a, c.b, nullptr); break;
+            case Op::SetViewportOrg: SetViewportOrgEx(dc, c.a, c.b, nullptr); break;
+            case Op::MoveTo: MoveToEx(dc, c.a, c.b, nullptr); break;
+            case Op::LineTo: LineTo(dc, c.a, c.b); break;
+            case Op::OtherRecord: break;
+        }
+    }
+}
+
+int pointsIn(const std::vector<DeviceCall>& calls) {
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const DeviceCall& c) {
+        return c.op == Op::MoveTo || c.op == Op::LineTo;
+    }));
+}
+
+struct Drawing {
+    std::string label;
+    std::int32_t count;
+    std::function<void(HDC)> draw;
+    std::function<void(HDC)> alternative;  // empty where no alternative is measured
+};
+
+struct Row {
+    std::string label;
+    std::int32_t count;
+    double library, limit, alternative;
+    int points;
+};
+
+Row measure(const Canvas& canvas, const Drawing& d) {
+    const auto calls = hosted::recordCalls(d.draw);
+    Row row{d.label, d.count, 0, 0, 0, pointsIn(calls)};
+    const auto both = medianMicroseconds({[&] { d.draw(canvas.dc()); }, [&] { replay(canvas.dc(), calls); }});
+    row.library = both[0];
+    row.limit = both[1];
+    if (d.alternative) row.alternative = medianMicroseconds([&] { d.alternative(canvas.dc()); });
+    return row;
+}
+
+// The alternative: every sample becomes a point, clipped by GDI to the plot.
+class PolylineHost {
+public:
+    explicit PolylineHost(const std::vector<std::int32_t>& samples) : samples_(samples), points_(samples.size()) {}
+    void draw(HDC dc) {
+        const double columnsPerPosition = (kWidth - 1) / static_cast<double>(samples_.size() - 1);
+        const double rowsPerValue = (kHeight - 1) / static_cast<double>(bench::kBandTop - bench::kBandBottom);
+        for (std::size_t i = 0; i < samples_.size(); ++i) {
+            points_[i].x = static_cast<LONG>(i * columnsPerPosition + 0.5);
+            points_[i].y = static_cast<LONG>(kHeight - (samples_[i] - bench::kBandBottom) * rowsPerValue + 0.5);
+        }
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, 0, 0, kWidth, kHeight);
+        Polyline(dc, points_.data(), static_cast<int>(points_.size()));
+        RestoreDC(dc, saved);
+    }
+
+private:
+    const std::vector<std::int32_t>& samples_;
+    std::vector<POINT> points_;
+};
+
+std::vector<unsigned char> tableFor(std::int32_t count, double step) {
+    const auto span = static_cast<std::int32_t>((count - 1) * step);
+    return grafolin::test::segmentTableBytes({{step, 0, count - 1, 0, span}}, 1);
+}
+
+const SegmentTable* asTable(const std::vector<unsigned char>& bytes) {
+    return reinterpret_cast<const SegmentTable*>(bytes.data());
+}
+
+void printRow(const Row& r) {
+    char alternative[64] = "-";
+    char ratio[64] = "-";
+    if (r.alternative > 0) {
+        std::snprintf(alternative, sizeof alternative, "%.1f", r.alternative);
+        std::snprintf(ratio, sizeof ratio, "%.3f", r.library / r.alternative);
+    }
+    std::printf("| %s | %d | %.1f | %.1f | %.3f | %s | %s | %d |\n", r.label.c_str(), r.count, r.library, r.limit,
+                r.library / r.limit, alternative, ratio, r.points);
+    std::fflush(stdout);
+}
+
+// Time per call against N on log axes, for the library, its limit and the
+// alternative, drawn with GDI and saved as a PNG.
+void saveChart(const std::vector<Row>& rows, const wchar_t* file) {
+    const int w = 900, h = 520, left = 90, right = 200, top = 40, bottom = 60;
+    Canvas chart(w, h);
+    HDC dc = chart.dc();
+    SetBkMode(dc, TRANSPARENT);
+    HFONT font = CreateFontA(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, "Arial");
+    SelectObject(dc, font);
+    double low = 1e30, high = 0;
+    for (const Row& r : rows) {
+        for (double v : {r.library, r.limit, r.alternative}) {
+            if (v > 0) low = std::min(low, v), high = std::max(high, v);
+        }
+    }
+    const double yLow = std::floor(std::log10(low)), yHigh = std::ceil(std::log10(high));
+    auto px = [&](double n) { return left + static_cast<int>((std::log10(n) - 3) / 4 * (w - left - right)); };
+    auto py = [&](double us) {
+        return h - bottom - static_cast<int>((std::log10(us) - yLow) / (yHigh - yLow) * (h - top - bottom));
+    };
+    HPEN grid = CreatePen(PS_SOLID, 1, RGB(225, 225, 225));
+    SelectObject(dc, grid);
+    for (int e = 3; e <= 7; ++e) {
+        MoveToEx(dc, px(std::pow(10, e)), top, nullptr);
+        LineTo(dc, px(std::pow(10, e)), h - bottom);
+        const std::string label = "10^" + std::to_string(e);
+        TextOutA(dc, px(std::pow(10, e)) - 14, h - bottom + 8, label.c_str(), static_cast<int>(label.size()));
+    }
+    for (int e = static_cast<int>(yLow); e <= static_cast<int>(yHigh); ++e) {
+        MoveToEx(dc, left, py(std::pow(10, e)), nullptr);
+        LineTo(dc, w - right, py(std::pow(10, e)));
+        const double us = std::pow(10, e);
+        char label[32];
+        if (us < 1000) std::snprintf(label, sizeof label, "%g us", us);
+        else if (us < 1e6) std::snprintf(label, sizeof label, "%g ms", us / 1000);
+        else std::snprintf(label, sizeof label, "%g s", us / 1e6);
+        TextOutA(dc, 10, py(std::pow(10, e)) - 8, label, static_cast<int>(std::strlen(label)));
+    }
+    const char* title = "_DrawGraph@44, one dense segment: time per call against samples (N)";
+    TextOutA(dc, left, 12, title, static_cast<int>(std::strlen(title)));
+    TextOutA(dc, (w - right) / 2, h - 24, "N samples", 9);
+    struct Series {
+        const char* name;
+        COLORREF color;
+        int width;
+        double Row::*value;
+    };
+    // The limit wide and pale underneath, so the library shows on top of it.
+    const Series series[] = {{"limit (same GDI calls)", RGB(140, 210, 150), 7, &Row::limit},
+                             {"alternative (Polyline)", RGB(200, 60, 30), 2, &Row::alternative},
+                             {"library", RGB(20, 70, 170), 2, &Row::library}};
+    int legendY = top + 10;
+    for (const Series& s : series) {
+        HPEN pen = CreatePen(PS_SOLID, s.width, s.color);
+        SelectObject(dc, pen);
+        bool first = true;
+        for (const Row& r : rows) {
+            const double v = r.*s.value;
+            if (v <= 0) continue;
+            const int x = px(r.count), y = py(v);
+            if (first) MoveToEx(dc, x, y, nullptr); else LineTo(dc, x, y);
+            Rectangle(dc, x - 3, y - 3, x + 4, y + 4);
+            MoveToEx(dc, x, y, nullptr);
+            first = false;
+        }
+        MoveToEx(dc, w - right + 15, legendY + 8, nullptr);
+        LineTo(dc, w - right + 40, legendY + 8);
+        SetTextColor(dc, s.color);
+        TextOutA(dc, w - right + 46, legendY, s.name, static_cast<int>(std::strlen(s.name)));
+        legendY += 22;
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+    }
+    DeleteObject(grid);
+    GdiFlush();
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    Gdiplus::GpBitmap* image = nullptr;
+    Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(chart.bitmap(), nullptr, &image);
+    const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+    Gdiplus::DllExports::GdipSaveImageToFile(image, file, &png, nullptr);
+    Gdiplus::DllExports::GdipDisposeImage(image);
+    Gdiplus::GdiplusShutdown(token);
+    DeleteObject(font);
+}
+
+}  // namespace
+
+int main() {
+    Canvas canvas(kWidth, kHeight);
+    dll().drawSetReso(501, 201);
+    dll().drawSetOffset(0, 0);
+    std::printf("| drawing | N | library (us/call) | limit (us/call) | ratio to limit | alternative (us/call) | "
+                "ratio to alternative | points |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+
+    std::vector<Row> dense32;
+    for (std::int32_t n : {1000, 10000, 100000, 1000000, 10000000}) {
+        const auto samples = bench::benchSamples(n);
+        const auto samples16 = bench::benchSamples16(samples);
+        const auto table = tableFor(n, 1.0);
+        PolylineHost host(samples);
+        const Drawing wide{"_DrawGraph@44 dense", n,
+                           [&](HDC dc) {
+                               dll().drawGraph(dc, samples.data(), asTable(table), 0, n - 1, bench::kBandTop,
+                                                    bench::kBandBottom, kWidth, kHeight, 0, 1);
+                           },
+                           [&](HDC dc) { host.draw(dc); }};
+        const Drawing narrow{"_DrawGraph2@44 dense", n,
+                             [&](HDC dc) {
+                                 dll().drawGraph2(dc, samples16.data(), asTable(table), 0, n - 1,
+                                                       bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1);
+                             },
+                             {}};
+        dense32.push_back(measure(canvas, wide));
+        printRow(dense32.back());
+        printRow(measure(canvas, narrow));
+    }
+
+    // Sparse: 100 samples ten positions apart across 1000 columns.
+    {
+        const auto samples = bench::benchSamples(100);
+        const auto table = tableFor(100, 10.0);
+        printRow(measure(canvas, {"_DrawGraph@44 sparse", 100,
+                                  [&](HDC dc) {
+                                      dll().drawGraph(dc, samples.data(), asTable(table), 0, 990,
+                                                           bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1);
+                                  },
+                                  {}}));
+    }
+    // Layout mode on the default 501 x 201 grid.
+    {
+        const auto samples = bench::benchSamples(100000);
+        const auto table = tableFor(100000, 1.0);
+        printRow(measure(canvas, {"_DrawGraph@44 layout mode", 100000,
+                                  [&](HDC dc) {
+                                      dll().drawGraph(dc, samples.data(), asTable(table), 0, 99999,
+                                                           bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 0);
+                                  },
+                                  {}}));
+    }
+
+    // The writer beside a bare size query, conversion and file write.
+    {
+        const auto samples = bench::benchSamples(100000);
+        const auto table = tableFor(100000, 1.0);
+        HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+        dll().drawGraph(recorder, samples.data(), asTable(table), 0, 99999, bench::kBandTop, bench::kBandBottom,
+                             kWidth, kHeight, 0, 1);
+        HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+        using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
+        const auto createApm = reinterpret_cast<CreateApmFn>(dll().find("_CreateAPMFile@24"));
+        const auto times = medianMicroseconds({[&] { createApm(metafile, "bench.apm", 0, 0, kWidth, kHeight); }, [&] {
+            HDC screen = GetDC(nullptr);
+            const UINT size = GetWinMetaFileBits(metafile, 0, nullptr, MM_TEXT, screen);
+            std::vector<BYTE> bits(size);
+            GetWinMetaFileBits(metafile, size, bits.data(), MM_TEXT, screen);
+            ReleaseDC(nullptr, screen);
+            const BYTE header[22] = {};
+            HANDLE file = CreateFileA("bare.apm", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD written = 0;
+            WriteFile(file, header, sizeof header, &written, nullptr);
+            WriteFile(file, bits.data(), size, &written, nullptr);
+            CloseHandle(file);
+        }});
+        const double library = times[0], bare = times[1];
+        std::printf("| _CreateAPMFile@24 (metafile of a 100000-sample drawing) | - | %.1f | %.1f | %.3f | - | - | - |\n",
+                    library, bare, library / bare);
+        DeleteEnhMetaFile(metafile);
+    }
+
+    saveChart(dense32, L"performance-chart.png");
+    std::printf("\nchart: performance-chart.png\n");
+    return 0;
+}

@@ -1,0 +1,58 @@
+// A drawing call allocates nothing: every allocation in this program goes
+// through the counting operators below, and none may happen inside a call.
+// (A program of its own, as it replaces the global allocation operators.)
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "plot/draw_trace.h"
+#include "plot/sample_traits.h"
+#include "trace_cases.h"
+
+namespace {
+long allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace grafolin {
+namespace {
+
+// Draws nowhere and allocates nothing itself.
+struct NullDevice {
+    int saveDC() { return 1; }
+    void restoreDC(int) {}
+    void setMapMode(int) {}
+    void setWindowExt(int, int) {}
+    void setViewportExt(int, int) {}
+    void setViewportOrg(int, int) {}
+    void moveTo(int, int) { ++points; }
+    void lineTo(int, int) { ++points; }
+    long points = 0;
+};
+
+TEST(NoAllocation, DrawingCallsAllocateNothing) {
+    for (const test::TraceCase& c : test::crossBuildCases()) {
+        const auto table = test::segmentTableBytes(c.segments, c.count);
+        const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+        NullDevice device;
+        const long before = allocations;
+        if (!c.samples.empty()) drawTrace<Int32Samples>(device, c.samples.data(), segments, c.request, c.settings);
+        if (!c.samples16.empty()) drawTrace<UInt16Samples>(device, c.samples16.data(), segments, c.request, c.settings);
+        EXPECT_EQ(allocations - before, 0) << c.name;
+    }
+    EXPECT_GT(allocations, 0) << "the counting operators are in use";
+}
+
+}  // namespace
+}  // namespace grafolin
