@@ -3,7 +3,8 @@
 # usage: deps.sh kit    the DLL kit: CMake and the MinGW-w64 cross compiler
 #        deps.sh demo   the kit, and Wine and libwmf (an independent metafile
 #                       reader, with its fonts) to run the demo
-#        deps.sh test   what the demo needs, and g++ and GoogleTest
+#        deps.sh test   what the demo needs, and g++, GoogleTest, and clang with
+#                       its sanitizer and libFuzzer runtimes
 #        deps.sh bench  what the tests need, and Google Benchmark
 #
 # As root it installs through apt-get; otherwise through sudo when sudo needs
@@ -15,7 +16,7 @@ demo_packages=(wine wine64 wine32:i386 libwmf-bin gsfonts)
 case ${1:-test} in
   kit) ;;
   demo) packages+=("${demo_packages[@]}") ;;
-  test) packages+=("${demo_packages[@]}" g++ libgtest-dev) ;;
+  test) packages+=("${demo_packages[@]}" g++ libgtest-dev clang libclang-rt-14-dev) ;;
   bench) packages+=("${demo_packages[@]}" g++ libgtest-dev libbenchmark-dev) ;;
   *) echo "usage: $0 kit|demo|test|bench" >&2; exit 2 ;;
 esac

@@ -15,6 +15,12 @@
 
 namespace grafolin {
 
+// An index limited to first..last. (A record whose lastIndex lies below its
+// firstIndex holds no sample and is skipped before this is reached.)
+constexpr std::int32_t clampIndex(std::int32_t index, std::int32_t first, std::int32_t last) {
+    return index < first ? first : index > last ? last : index;
+}
+
 // One segment. pos and col advance by repeated addition, never by
 // multiplication: the last bits of pos decide, through the 0.501 bias, which
 // sample is picked, and every build must pick the same one.
@@ -24,15 +30,24 @@ void walkSegment(const SegmentRecord& segment, std::int32_t viewStart, std::int3
     // A step of 0, below 0 or not a number places no sample anywhere, and it
     // would leave the loop below without progress.
     if (!(segment.step > 0.0)) return;
+    if (segment.lastIndex < segment.firstIndex) return;
     if (segment.startPos > viewEnd || segment.endPos < viewStart) return;
 
     // The first drawn sample is the last one at or before viewStart, so its
     // column is 0 or a little less; the last is the first at or after viewEnd.
+    //
+    // Both stay inside the record. Positions are whole numbers, so a host's
+    // endPos is the last sample's position rounded, and with a fractional
+    // step a view starting at endPos would put the first drawn sample one
+    // past lastIndex; a record spanning more than 2^31 positions makes the
+    // 32-bit differences wrap and would put either end anywhere. For every
+    // other record the limits change nothing.
     std::int32_t firstDrawn = segment.firstIndex;
     double startColumn;
     if (segment.startPos < viewStart) {
-        const std::int32_t skipped = truncToInt32(differenceAsDouble(viewStart, segment.startPos) / segment.step);
-        firstDrawn = wrapAdd(segment.firstIndex, skipped);
+        std::int32_t skipped = truncToInt32(differenceAsDouble(viewStart, segment.startPos) / segment.step);
+        firstDrawn = clampIndex(wrapAdd(segment.firstIndex, skipped), segment.firstIndex, segment.lastIndex);
+        skipped = wrapSub(firstDrawn, segment.firstIndex);
         startColumn = ((static_cast<double>(skipped) * segment.step + static_cast<double>(segment.startPos)) -
                        static_cast<double>(viewStart)) /
                       posPerColumn;
@@ -41,7 +56,8 @@ void walkSegment(const SegmentRecord& segment, std::int32_t viewStart, std::int3
     }
     std::int32_t lastDrawn = segment.lastIndex;
     if (segment.endPos > viewEnd) {
-        lastDrawn = wrapSub(segment.lastIndex, truncToInt32(differenceAsDouble(segment.endPos, viewEnd) / segment.step));
+        const std::int32_t cut = truncToInt32(differenceAsDouble(segment.endPos, viewEnd) / segment.step);
+        lastDrawn = cut > 0 ? wrapSub(segment.lastIndex, cut) : segment.lastIndex;
     }
 
     band.startTrace(firstDrawn, startColumn);

@@ -1,12 +1,15 @@
 // A fake of the metafile writer's OS interface: an in-memory file system,
 // global memory blocks and a screen, a log of every call, counts of what was
-// acquired and released, and one injectable fault.
+// acquired and released, and injectable faults: one fixed fault, or a
+// schedule asked at every call that can fail.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +31,18 @@ public:
     // The screen's x in pixels for ten inches.
     std::int32_t tenInchesX = 960;
     Fault fault;
+    // Asked at each call that can fail, with the result it would give:
+    // a value to return instead, or nothing to let the call succeed.
+    std::function<std::optional<std::uint32_t>(FaultPoint, std::uint32_t)> schedule;
+    // Blocks larger than this cannot be had, as on a real system.
+    static constexpr std::uint32_t kLargestBlock = 1u << 24;
 
     std::map<std::string, std::vector<unsigned char>> files;
     std::vector<std::string> log;
     int screensHeld = 0, screensReleased = 0;
     int blocksAllocated = 0, blocksFreed = 0, locks = 0, unlocks = 0;
     int filesOpened = 0, filesClosed = 0;
+    std::uint32_t sizeReported = 0;  // what the size query answered
 
     static unsigned char patternByte(std::uint32_t i) { return static_cast<unsigned char>((i * 7 + 3) & 0xFF); }
 
@@ -55,27 +64,30 @@ public:
     void logicalToDevice(OsHandle, DevicePoint& point) {
         log.push_back("LPtoDP " + std::to_string(point.x) + " " + std::to_string(point.y) + " in mode " +
                       std::to_string(mapMode_));
-        point = {tenInchesX, -tenInchesX};
+        point = {tenInchesX, 0};  // only x is read
     }
     std::uint32_t metafileBits(OsHandle, std::uint32_t size, unsigned char* buffer, int mapMode, OsHandle reference) {
         log.push_back("GetWinMetaFileBits " + std::to_string(size) + (buffer ? " buffer" : " null") + " mode " +
                       std::to_string(mapMode) + (reference == screen() ? " screen" : " other"));
-        if (buffer == nullptr) return fault.point == FaultPoint::SizeQuery ? fault.result : metafileSize;
-        const std::uint32_t filled = fault.point == FaultPoint::Fill ? fault.result : metafileSize;
+        if (buffer == nullptr) {
+            sizeReported = injected(FaultPoint::SizeQuery, metafileSize).value_or(metafileSize);
+            return sizeReported;
+        }
+        const std::uint32_t filled = injected(FaultPoint::Fill, size).value_or(size);
         for (std::uint32_t i = 0; i < filled && i < size; ++i) buffer[i] = patternByte(i);
         return filled;
     }
 
     OsHandle globalAlloc(std::uint32_t size) {
         log.push_back("GlobalAlloc " + std::to_string(size));
-        if (fault.point == FaultPoint::Alloc) return nullptr;
+        if (injected(FaultPoint::Alloc, 1) || size > kLargestBlock) return nullptr;
         ++blocksAllocated;
         blocks_.push_back(std::make_unique<std::vector<unsigned char>>(size, 0));
         return blocks_.back()->data();
     }
     void* globalLock(OsHandle block) {
         log.push_back("GlobalLock");
-        if (fault.point == FaultPoint::Lock) return nullptr;
+        if (injected(FaultPoint::Lock, 1)) return nullptr;
         ++locks;
         return block;  // a fixed block's handle is its address
     }
@@ -94,7 +106,7 @@ public:
 
     OsHandle createFile(const char* name) {
         log.push_back(std::string("CreateFile ") + name);
-        if (fault.point == FaultPoint::Create) return nullptr;
+        if (injected(FaultPoint::Create, 1)) return nullptr;
         ++filesOpened;
         open_ = name;
         files[open_].clear();
@@ -103,10 +115,9 @@ public:
     std::uint32_t writeFile(OsHandle, const void* data, std::uint32_t size) {
         log.push_back("Write " + std::to_string(size));
         ++writes_;
-        const bool faulty = (writes_ == 1 && fault.point == FaultPoint::HeaderWrite) ||
-                            (writes_ == 2 && fault.point == FaultPoint::BodyWrite);
-        const std::uint32_t result = faulty ? fault.result : size;
-        const std::uint32_t stored = result == kWriteError ? 0 : result;
+        const std::uint32_t result =
+            injected(writes_ == 1 ? FaultPoint::HeaderWrite : FaultPoint::BodyWrite, size).value_or(size);
+        const std::uint32_t stored = result == kWriteError ? 0 : result < size ? result : size;
         const auto* bytes = static_cast<const unsigned char*>(data);
         files[open_].insert(files[open_].end(), bytes, bytes + stored);
         return result;
@@ -117,6 +128,12 @@ public:
     }
 
 private:
+    std::optional<std::uint32_t> injected(FaultPoint point, std::uint32_t expected) {
+        if (fault.point == point) return fault.result;
+        if (schedule) return schedule(point, expected);
+        return std::nullopt;
+    }
+
     OsHandle screen() { return &mapMode_; }
 
     int mapMode_ = 1;

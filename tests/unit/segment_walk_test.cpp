@@ -133,6 +133,39 @@ TEST(SegmentWalk, EndsForDegenerateViews) {
     EXPECT_EQ(walk({inf, 0, 3, 0, 3}, 0, 10, 1.0).size(), 4u);
 }
 
+TEST(SegmentWalk, NeverReadsOutsideTheRecord) {
+    struct Case {
+        const char* why;
+        SegmentRecord segment;
+        std::int32_t viewStart, viewEnd;
+        std::int32_t firstDrawn;
+    };
+    const Case cases[] = {
+        // Positions 0, 0.5, 1, 1.5: the host rounds the last one to 2. A view
+        // from 2 would skip four samples of three.
+        {"a view starting at a rounded endPos stays on the last sample", {0.5, 0, 3, 0, 2}, 2, 10, 3},
+        // Fourteen samples 3e8 apart from -2e9: viewStart - startPos wraps.
+        {"a record longer than 2^31 positions, first sample", {3e8, 0, 13, -2000000000, 1900000000}, 1500000000,
+         1600000000, 0},
+        {"a record longer than 2^31 positions, last sample", {3e8, 0, 13, -2000000000, 1900000000}, -2100000000,
+         -300000000, 0},
+        {"an inverted record holds no sample", {1.0, 10, 5, 0, 100}, 0, 100, -1},
+    };
+    for (const Case& c : cases) {
+        const auto visits = walk(c.segment, c.viewStart, c.viewEnd, 1.0);
+        if (c.firstDrawn < 0) {
+            EXPECT_TRUE(visits.empty()) << c.why;
+            continue;
+        }
+        ASSERT_FALSE(visits.empty()) << c.why;
+        EXPECT_EQ(visits.front().index, c.firstDrawn) << c.why;
+        for (const Visit& v : visits) {
+            EXPECT_GE(v.index, c.segment.firstIndex) << c.why;
+            EXPECT_LE(v.index, c.segment.lastIndex) << c.why;
+        }
+    }
+}
+
 TEST(SegmentWalk, WalksEveryRecordOfTheTableInOrder) {
     const std::vector<unsigned char> bytes = [] {
         std::vector<unsigned char> b(8 + 24 * 2, 0);

@@ -1,0 +1,61 @@
+// Fuzzes the placeable metafile writer against the fake OS with a random
+// fault schedule: every call the fake can fail consults the next input byte.
+// Checks: 1 only when both writes completed in full and the file holds
+// exactly header and metafile; every acquired resource released exactly
+// once; no file created or truncated when the save fails before opening.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fake_os.h"
+#include "fuzz_input.h"
+#include "metafile/apm_writer.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace grafolin;
+    fuzz::FuzzInput in(data, size);
+    test::FakeOs os;
+    os.metafileSize = in.below(5000);
+    os.tenInchesX = in.take<std::int32_t>();
+    const PlaceableBox box{in.take<std::int16_t>(), in.take<std::int16_t>(), in.take<std::int16_t>(),
+                           in.take<std::int16_t>()};
+    os.schedule = [&in](test::FaultPoint, std::uint32_t expected) -> std::optional<std::uint32_t> {
+        const std::uint8_t byte = in.take<std::uint8_t>();
+        if ((byte & 3) != 0) return std::nullopt;  // most calls succeed
+        // Failing: no result, 0, an error, or a short or long count.
+        switch (byte >> 2 & 3) {
+            case 0: return 0u;
+            case 1: return kWriteError;
+            case 2: return expected == 0 ? 0u : expected - 1 - in.below(expected);
+            default: return expected + 1 + in.below(100);
+        }
+    };
+    const std::vector<unsigned char> old = {'o', 'l', 'd'};
+    os.files["out.apm"] = old;
+
+    const std::int32_t result = writePlaceableMetafile(os, reinterpret_cast<OsHandle>(&os), "out.apm", box);
+
+    if (os.screensReleased != os.screensHeld || os.screensHeld != 1) fail("the screen context was not released once");
+    if (os.blocksFreed != os.blocksAllocated) fail("a memory block was not freed once");
+    if (os.unlocks != os.locks) fail("a memory block was not unlocked once");
+    if (os.filesClosed != os.filesOpened) fail("the file was not closed once");
+    if (result != 0 && result != 1) fail("the result is neither 0 nor 1");
+    if (result == 1) {
+        const auto header = placeableHeader(box, unitsPerInch(os.tenInchesX));
+        std::vector<unsigned char> expected(header.begin(), header.end());
+        // The metafile is as long as the size query said.
+        for (std::uint32_t i = 0; i < os.sizeReported; ++i) expected.push_back(test::FakeOs::patternByte(i));
+        if (os.files["out.apm"] != expected) fail("1 returned but the file is not header and metafile in full");
+        if (os.sizeReported == 0) fail("1 returned for an empty metafile");
+    }
+    if (os.filesOpened == 0 && os.files["out.apm"] != old) fail("the old file changed though the save never opened it");
+    return 0;
+}

@@ -1,0 +1,150 @@
+// Fuzzes one drawing call end to end. The input decodes into the settings,
+// the drawing arguments and a segment table whose records lie inside a
+// sample array allocated to its exact size (so AddressSanitizer catches any
+// read past it), with hostile numbers everywhere else: any step including 0,
+// negative ones, infinities and NaN, any view, band, size and setting.
+// Positions are derived from the steps the way hosts derive them, rounded
+// one of three ways. Checks: the call ends after a bounded number of points,
+// saves the context first and restores that very state last.
+//
+// Built twice: for 32-bit samples, and with GRAFOLIN_FUZZ_16BIT for 16-bit.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "plot/draw_trace.h"
+#include "plot/sample_traits.h"
+
+namespace {
+
+using namespace grafolin;
+
+#if defined(GRAFOLIN_FUZZ_16BIT)
+using Traits = UInt16Samples;
+#else
+using Traits = Int32Samples;
+#endif
+using Sample = Traits::Sample;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+}
+
+// Checks the call's shape as it happens and stops a runaway walk.
+class CheckingDevice {
+public:
+    explicit CheckingDevice(long pointBound) : pointBound_(pointBound) {}
+
+    int saveDC() {
+        if (calls_++ != 0) fail("SaveDC is not the first call");
+        return 7;
+    }
+    void restoreDC(int saved) {
+        if (saved != 7) fail("RestoreDC does not restore the saved state");
+        if (restored_) fail("RestoreDC called twice");
+        restored_ = true;
+        ++calls_;
+    }
+    void setMapMode(int) { setUp(); }
+    void setWindowExt(int, int) { setUp(); }
+    void setViewportExt(int, int) { setUp(); }
+    void setViewportOrg(int, int) { setUp(); }
+    void moveTo(int, int) { point(); }
+    void lineTo(int, int) { point(); }
+
+    bool restored() const { return restored_; }
+
+private:
+    void setUp() {
+        if (calls_++ == 0 || restored_) fail("set-up outside SaveDC..RestoreDC");
+    }
+    void point() {
+        if (calls_++ == 0 || restored_) fail("a point outside SaveDC..RestoreDC");
+        if (++points_ > pointBound_) fail("more points than the samples allow");
+    }
+
+    long pointBound_;
+    long points_ = 0;
+    long calls_ = 0;
+    bool restored_ = false;
+};
+
+double hostileStep(fuzz::FuzzInput& in) {
+    const double inf = std::numeric_limits<double>::infinity();
+    switch (in.below(10)) {
+        case 0: return 0.0;
+        case 1: return -1.0;
+        case 2: return std::numeric_limits<double>::quiet_NaN();
+        case 3: return inf;
+        case 4: return -inf;
+        case 5: return std::numeric_limits<double>::denorm_min();
+        case 6: return in.take<double>();  // any bit pattern
+        case 7: return 1.0 / (1 + in.below(1000));
+        default: return (1 + in.below(100000)) / (1.0 + in.below(1000));
+    }
+}
+
+// The position of a sample `count` steps after start, as a host would store
+// it: truncated, rounded to nearest or rounded up, in 32 bits.
+std::int32_t derivedPosition(std::int32_t start, std::int32_t count, double step, std::uint32_t rounding) {
+    const double exact = count * step;
+    const double rounded = rounding == 0 ? exact : rounding == 1 ? std::round(exact) : std::ceil(exact);
+    return wrapAdd(start, truncToInt32(rounded));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::FuzzInput in(data, size);
+    const PlotSettings settings{in.take<std::int32_t>(), in.take<std::int32_t>(), in.take<std::int32_t>(),
+                                in.take<std::int32_t>()};
+    TraceRequest request{in.take<std::int32_t>(), in.take<std::int32_t>(), in.take<std::int32_t>(),
+                         in.take<std::int32_t>(), in.take<std::int16_t>(), in.take<std::int16_t>(),
+                         in.take<std::int16_t>(), in.take<std::int16_t>()};
+    // Small plots now and then, so that fuzzing reaches dense data quickly.
+    if (in.below(2) == 0) {
+        request.width = static_cast<std::int16_t>(in.below(64));
+        request.height = static_cast<std::int16_t>(in.below(64));
+    }
+
+    const auto sampleCount = static_cast<std::int32_t>(1 + in.below(4096));
+    std::unique_ptr<Sample[]> samples(new Sample[static_cast<std::size_t>(sampleCount)]);
+    for (std::int32_t i = 0; i < sampleCount; ++i) samples[static_cast<std::size_t>(i)] = in.take<Sample>();
+
+    const auto recordCount = static_cast<std::int32_t>(in.below(5));
+    std::unique_ptr<unsigned char[]> table(new unsigned char[GRAFOLIN_SEGMENT_TABLE_SIZE(recordCount)]);
+    std::memcpy(table.get(), &recordCount, 4);
+    std::memset(table.get() + 4, 0, 4);
+    long pointBound = 0;
+    for (std::int32_t k = 0; k < recordCount; ++k) {
+        SegmentRecord r{};
+        r.step = hostileStep(in);
+        r.firstIndex = static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(sampleCount)));
+        r.lastIndex = r.firstIndex + static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(sampleCount - r.firstIndex)));
+        r.startPos = in.take<std::int32_t>();
+        r.endPos = derivedPosition(r.startPos, r.lastIndex - r.firstIndex, r.step, in.below(3));
+        unsigned char* record = table.get() + 8 + 24 * k;
+        std::memcpy(record + 0, &r.step, 8);
+        std::memcpy(record + 8, &r.firstIndex, 4);
+        std::memcpy(record + 12, &r.lastIndex, 4);
+        std::memcpy(record + 16, &r.startPos, 4);
+        std::memcpy(record + 20, &r.endPos, 4);
+        // A move to start, then at most a move and a line per further sample.
+        pointBound += 1 + 2L * (r.lastIndex - r.firstIndex);
+    }
+    const bool nullSamples = in.below(16) == 0;
+    const bool nullTable = in.below(16) == 0;
+
+    CheckingDevice device(pointBound);
+    drawTrace<Traits>(device, nullSamples ? nullptr : samples.get(),
+                      nullTable ? nullptr : reinterpret_cast<const SegmentTable*>(table.get()), request, settings);
+    if (!device.restored()) fail("the call did not restore the context");
+    return 0;
+}
