@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# A long fuzzing run: each fuzzer (the drawing core with 32-bit and with
+# 16-bit samples, the metafile writer against the fake OS) for the given
+# number of seconds (default 3600), one after another, from the committed
+# seed corpus. New inputs go to build/sanitize/tests/fuzz/<fuzzer>-found/;
+# a failing input is written beside it and stops the run.
+#   usage: fuzz.sh [SECONDS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-3600}
+jobs=$(nproc 2>/dev/null || echo 2)
+fuzz=$root/build/sanitize/tests/fuzz
+
+"$root/scripts/deps.sh" test
+cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DGRAFOLIN_SANITIZE=ON >/dev/null
+cmake --build "$root/build/sanitize" --target fuzz_draw32 fuzz_draw16 fuzz_apm_writer -j "$jobs" >/dev/null
+
+for name in fuzz_draw32 fuzz_draw16 fuzz_apm_writer; do
+  corpus=draw
+  [ "$name" = fuzz_apm_writer ] && corpus=apm_writer
+  mkdir -p "$fuzz/$name-found"
+  echo "== $name for $seconds s"
+  "$fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$fuzz/$name-" "$fuzz/$name-found" "$root/tests/fuzz/corpus/$corpus" 2>&1 |
+    grep -E '^(stat::|#[0-9]+ +DONE)|ERROR|SUMMARY|property violated|Test unit written'
+done
+echo "== no fuzzer found a fault"
