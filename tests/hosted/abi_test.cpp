@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "check.h"
@@ -14,6 +15,27 @@
 namespace {
 
 using hosted::dll;
+
+// First in the group, so that it runs before any setter in this process.
+HOSTED_TEST(abi, SettingsStartAt501By201AndNoOffset) {
+    // A flat trace at valueTop over 501 positions in layout mode: on the
+    // default 501 x 201 grid that is one point per position, on row 200,
+    // scaled by 1000/501 and 400/201 to end at device (998, 398).
+    const std::vector<std::int32_t> samples(501, 100);
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, 500, 0, 500}}, 1);
+    const auto calls = hosted::recordCalls([&](HDC dc) {
+        dll().drawGraph(dc, samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, 500, 100, 0,
+                        1001, 401, 0, 0);
+    });
+    std::vector<hosted::DeviceCall> points;
+    for (const auto& call : calls) {
+        if (call.op == hosted::Op::MoveTo || call.op == hosted::Op::LineTo) points.push_back(call);
+    }
+    CHECK_EQ(points.size(), 501u);
+    if (points.size() != 501u) return;
+    CHECK_EQ(grafolin::test::toString(points.front()), std::string("MoveToEx 0 398"));
+    CHECK_EQ(grafolin::test::toString(points.back()), std::string("LineTo 998 398"));
+}
 
 HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
     const char* exported[] = {"_DrawGraph@44", "_DrawGraph2@44", "_DrawSetReso@8", "_DrawSetOffset@8",
