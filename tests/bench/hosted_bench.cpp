@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_signal.h"
+#include "dib_canvas.h"
 #include "emf_records.h"
 #include "grafolin_dll.h"
 #include "trace_cases.h"
@@ -32,33 +33,7 @@ using grafolin::test::Op;
 constexpr int kWidth = 1000;
 constexpr int kHeight = 400;
 
-class Canvas {
-public:
-    Canvas(int width, int height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        dc_ = CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        SelectObject(dc_, bitmap_);
-        RECT all{0, 0, width, height};
-        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~Canvas() {
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
-    }
-    HDC dc() const { return dc_; }
-    HBITMAP bitmap() const { return bitmap_; }
-
-private:
-    HDC dc_;
-    HBITMAP bitmap_;
-};
+using Canvas = hosted::DibCanvas;
 
 double nowSeconds() {
     static const double frequency = [] {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_signal.h"
+#include "counting_device.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "recording_device.h"
@@ -20,24 +21,7 @@ namespace {
 
 using namespace grafolin;
 
-// Counts the calls and folds their arguments into a sum the compiler must
-// keep, at the cost of a few additions per call.
-struct CountingDevice {
-    int saveDC() { return 1; }
-    void restoreDC(int) {}
-    void setMapMode(int) {}
-    void setWindowExt(int, int) {}
-    void setViewportExt(int, int) {}
-    void setViewportOrg(int, int) {}
-    void moveTo(int x, int y) { point(x, y); }
-    void lineTo(int x, int y) { point(x, y); }
-    void point(int x, int y) {
-        ++points;
-        sum += static_cast<unsigned>(x) * 31u + static_cast<unsigned>(y);
-    }
-    long points = 0;
-    unsigned sum = 0;
-};
+using test::CountingDevice;
 
 constexpr std::int16_t kWidth = 1000;
 constexpr std::int16_t kHeight = 400;

@@ -3,10 +3,10 @@
 // turns the position axis around.
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 #include "check.h"
+#include "dib_canvas.h"
 #include "grafolin_dll.h"
 #include "trace_cases.h"
 
@@ -17,40 +17,10 @@ using hosted::dll;
 constexpr int kWidth = 200;
 constexpr int kHeight = 100;
 
-// A white top-down 24-bit DIB section with the default one-pixel black pen.
-class Canvas {
+// The canvas is 200 x 100.
+class Canvas : public hosted::DibCanvas {
 public:
-    Canvas() {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        std::memset(bits_, 0xFF, kStride * kHeight);
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-    bool black(int x, int y) const {
-        GdiFlush();
-        const unsigned char* p = bits_ + y * kStride + x * 3;
-        return p[0] == 0 && p[1] == 0 && p[2] == 0;
-    }
-
-private:
-    static constexpr int kStride = (kWidth * 3 + 3) & ~3;
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
-    unsigned char* bits_ = nullptr;
+    Canvas() : DibCanvas(kWidth, kHeight) {}
 };
 
 // A flat trace at value 50 over positions 0..lastPos, direct mode, band

@@ -8,6 +8,7 @@
 
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
+#include "counting_device.h"
 #include "trace_cases.h"
 
 namespace {
@@ -28,24 +29,11 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace grafolin {
 namespace {
 
-// Draws nowhere and allocates nothing itself.
-struct NullDevice {
-    int saveDC() { return 1; }
-    void restoreDC(int) {}
-    void setMapMode(int) {}
-    void setWindowExt(int, int) {}
-    void setViewportExt(int, int) {}
-    void setViewportOrg(int, int) {}
-    void moveTo(int, int) { ++points; }
-    void lineTo(int, int) { ++points; }
-    long points = 0;
-};
-
 TEST(NoAllocation, DrawingCallsAllocateNothing) {
     for (const test::TraceCase& c : test::crossBuildCases()) {
         const auto table = test::segmentTableBytes(c.segments, c.count);
         const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
-        NullDevice device;
+        test::CountingDevice device;
         const long before = allocations;
         if (!c.samples.empty()) drawTrace<Int32Samples>(device, c.samples.data(), segments, c.request, c.settings);
         if (!c.samples16.empty()) drawTrace<UInt16Samples>(device, c.samples16.data(), segments, c.request, c.settings);

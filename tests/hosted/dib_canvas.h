@@ -1,0 +1,54 @@
+// A white, top-down, 24-bit DIB section selected into a memory context, with
+// the context's default one-pixel black pen: what the hosted tests and
+// benchmarks draw on.
+#pragma once
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace hosted {
+
+class DibCanvas {
+public:
+    DibCanvas(int width, int height) : width_(width), height_(height), stride_((width * 3 + 3) & ~3) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        std::memset(bits_, 0xFF, static_cast<std::size_t>(stride_) * height_);
+    }
+    ~DibCanvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    DibCanvas(const DibCanvas&) = delete;
+    DibCanvas& operator=(const DibCanvas&) = delete;
+
+    HDC dc() const { return dc_; }
+    HBITMAP bitmap() const { return bitmap_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    bool black(int x, int y) const {
+        GdiFlush();
+        const unsigned char* p = bits_ + y * stride_ + x * 3;
+        return p[0] == 0 && p[1] == 0 && p[2] == 0;
+    }
+
+private:
+    int width_, height_, stride_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    unsigned char* bits_ = nullptr;
+};
+
+}  // namespace hosted
