@@ -24,6 +24,12 @@
  * Handles are declared as `void *` so that this header does not need
  * <windows.h>; pass an HDC or an HENHMETAFILE where the comment says so.
  *
+ * The library needs a processor with SSE2. Each call runs with the
+ * floating-point units in their default state (every exception masked,
+ * rounding to nearest) and gives the caller's own state back on return, so
+ * a host that unmasks exceptions or changes the rounding mode gets the same
+ * points and no exception.
+ *
  * The library keeps two process-wide settings (the layout grid and the
  * drawing offset) and nothing else. It starts no threads, keeps no pointer
  * after a call returns and writes no file except the one it is asked to write.
@@ -34,7 +40,13 @@
 #define GRAFOLIN_H
 
 #include <stddef.h>
+#if defined(_MSC_VER) && _MSC_VER < 1600
+/* Visual C++ before 2010 has no <stdint.h>. */
+typedef __int32 int32_t;
+typedef unsigned __int16 uint16_t;
+#else
 #include <stdint.h>
+#endif
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define GRAFOLIN_CALL __stdcall

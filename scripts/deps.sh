@@ -12,7 +12,8 @@
 set -euo pipefail
 
 packages=(cmake make g++-mingw-w64-i686)
-demo_packages=(wine wine64 wine32:i386 libwmf-bin gsfonts)
+# The fonts are only recommended by Wine, and installs here skip recommends.
+demo_packages=(wine wine64 wine32:i386 fonts-wine fonts-liberation libwmf-bin gsfonts)
 case ${1:-test} in
   kit) ;;
   demo) packages+=("${demo_packages[@]}") ;;

@@ -10,11 +10,7 @@ shift
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
-if [ ! -f "$prefix/system.reg" ]; then
-  mkdir -p "$prefix"
-  wineboot -i >"$prefix.boot.log" 2>&1 </dev/null
-  wineserver -w
-fi
+"$(dirname "$0")/wine-prefix.sh" "$prefix" || exit 1
 
 out=$(mktemp)
 wine "$@" >"$out" 2>&1 </dev/null

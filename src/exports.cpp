@@ -3,6 +3,7 @@
 // gives them their decorated names.
 #include <windows.h>
 
+#include "fpu_shield.h"
 #include "gdi_device.h"
 #include "grafolin.h"
 #include "metafile/apm_writer.h"
@@ -22,6 +23,7 @@ grafolin::PlotSettings plotSettings = grafolin::kInitialPlotSettings;
 template <typename Traits>
 short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTable* segments,
              const grafolin::TraceRequest& request) {
+    const grafolin::FloatingPointShield shield;
     grafolin::GdiDevice device(static_cast<HDC>(dc));
     grafolin::drawTrace<Traits>(device, samples, segments, request, plotSettings);
     return 0;
@@ -67,6 +69,7 @@ GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offs
 
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL CreateAPMFile(void* metafile, const char* fileName, short left, short top,
                                                   short right, short bottom) {
+    const grafolin::FloatingPointShield shield;
     grafolin::Win32Os os;
     return grafolin::writePlaceableMetafile(os, metafile, fileName, {left, top, right, bottom});
 }

@@ -1,6 +1,9 @@
 # Runs the hosted program under Wine and the native program, each into a
 # file, and fails unless the two outputs are identical.
 cmake_minimum_required(VERSION 3.20)
+if(NOT EXISTS "${NATIVE}")
+  message(FATAL_ERROR "the native program ${NATIVE} is missing: build the native tree first (scripts/test.sh does)")
+endif()
 set(hosted_out ${OUT_DIR}/${NAME}.dll.txt)
 set(native_out ${OUT_DIR}/${NAME}.native.txt)
 execute_process(COMMAND ${WINE_RUN} ${HOSTED} OUTPUT_FILE ${hosted_out} RESULT_VARIABLE hosted_rc)

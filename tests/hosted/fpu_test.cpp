@@ -1,0 +1,126 @@
+// A host with floating-point state of its own: exceptions unmasked (as some
+// hosts run), rounding toward minus infinity, denormals flushed. Drawing
+// calls with inputs whose arithmetic divides by zero, meets NaN or overflows
+// must not raise, must draw exactly what they draw in the default state, and
+// must give the host its state back.
+#include <windows.h>
+
+#include <emmintrin.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "emf_records.h"
+#include "grafolin_dll.h"
+#include "trace_cases.h"
+
+namespace {
+
+using hosted::dll;
+
+// Invalid, zero-divide and overflow unmasked; round down; flush to zero.
+constexpr unsigned kHostMxcsr = (0x1F80 & ~(0x0080u | 0x0200u | 0x0400u)) | 0x2000u | 0x8000u;
+// Invalid, zero-divide and overflow unmasked; 53-bit precision; round down.
+constexpr unsigned short kHostX87 = 0x0672;
+
+unsigned short x87Control() {
+    unsigned short cw;
+    asm volatile("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+
+void setX87Control(unsigned short cw) {
+    asm volatile("fnclex\n\tfldcw %0" : : "m"(cw));
+}
+
+struct FpState {
+    unsigned mxcsr;
+    unsigned short x87;
+};
+
+// Runs call with the host's state set and reads the state back before
+// anything else can touch it; the default state is back afterwards.
+template <typename Call>
+FpState underHostState(Call call) {
+    const unsigned savedMxcsr = _mm_getcsr();
+    const unsigned short savedX87 = x87Control();
+    _mm_setcsr(kHostMxcsr);
+    setX87Control(kHostX87);
+    call();
+    const FpState after{_mm_getcsr() & ~0x3Fu, x87Control()};  // flags aside
+    setX87Control(savedX87);
+    _mm_setcsr(savedMxcsr);
+    return after;
+}
+
+std::vector<grafolin::test::TraceCase> arithmeticHazards() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto base = grafolin::test::bandCase("", {10, 150, -40, 60, 90, 100, 101, 0, 50});
+    std::vector<grafolin::test::TraceCase> cases;
+    auto add = [&](std::string why, auto change) {
+        auto c = base;
+        c.name = std::move(why);
+        change(c);
+        cases.push_back(c);
+    };
+    add("a NaN step", [&](auto& c) { c.segments[0].step = nan; });
+    add("an infinite step", [&](auto& c) { c.segments[0].step = std::numeric_limits<double>::infinity(); });
+    add("gridWidth 1: a zero divisor", [](auto& c) { c.request.width = 1; });
+    add("valueTop equal to valueBottom", [](auto& c) { c.request.valueTop = c.request.valueBottom; });
+    add("viewEnd equal to viewStart", [](auto& c) { c.request.viewEnd = c.request.viewStart; });
+    add("resoX 0 in layout mode", [](auto& c) {
+        c.request.scaleMode = 0;
+        c.settings.resoX = 0;
+    });
+    add("columns far beyond 32 bits", [](auto& c) {
+        c.request.viewStart = INT_MIN;
+        c.request.viewEnd = INT_MIN + 1;
+        c.request.width = 32767;
+    });
+    add("the tiniest step", [](auto& c) { c.segments[0].step = std::numeric_limits<double>::denorm_min(); });
+    return cases;
+}
+
+HOSTED_TEST(fpu, HostStateNeitherRaisesNorChangesThePoints) {
+    std::vector<grafolin::test::TraceCase> cases = grafolin::test::handPickedCases();
+    for (auto& c : arithmeticHazards()) cases.push_back(c);
+    for (const auto& c : cases) {
+        const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
+        dll().drawSetReso(c.settings.resoX, c.settings.resoY);
+        dll().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
+        auto draw = [&](HDC dc) {
+            dll().drawGraph(dc, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()),
+                            c.request.viewStart, c.request.viewEnd, c.request.valueTop, c.request.valueBottom,
+                            c.request.width, c.request.height, c.request.mirror, c.request.scaleMode);
+        };
+        const auto expected = hosted::recordCalls(draw);
+        FpState after{};
+        const auto underHost = hosted::recordCalls([&](HDC dc) { after = underHostState([&] { draw(dc); }); });
+        CHECK_EQ_WHY(grafolin::test::toString(underHost), grafolin::test::toString(expected), c.name);
+        CHECK_EQ_WHY(after.mxcsr, kHostMxcsr, c.name + ": the host's SSE state is back");
+        CHECK_EQ_WHY(after.x87, kHostX87, c.name + ": the host's x87 state is back");
+    }
+    dll().drawSetReso(501, 201);
+    dll().drawSetOffset(0, 0);
+}
+
+HOSTED_TEST(fpu, WriterLeavesTheHostStateAlone) {
+    using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
+    const auto createApm = reinterpret_cast<CreateApmFn>(dll().find("_CreateAPMFile@24"));
+    HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    MoveToEx(recorder, 0, 0, nullptr);
+    LineTo(recorder, 300, 200);
+    HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+    int32_t result = 0;
+    const FpState after = underHostState([&] { result = createApm(metafile, "fpu.apm", 0, 0, 300, 200); });
+    CHECK_EQ(result, 1);
+    CHECK_EQ(after.mxcsr, kHostMxcsr);
+    CHECK_EQ(after.x87, kHostX87);
+    DeleteEnhMetaFile(metafile);
+}
+
+}  // namespace
