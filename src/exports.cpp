@@ -1,6 +1,6 @@
 // The module's exported entry points. Each reads its 16-bit arguments, binds
-// the real GDI device or OS calls and hands over to the portable core. The .def file
-// gives them their decorated names.
+// the real GDI device or OS calls and hands over to the portable core. The
+// .def file gives them their decorated names.
 #include <windows.h>
 
 #include "fpu_shield.h"
