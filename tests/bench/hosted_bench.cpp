@@ -288,28 +288,21 @@ int main() {
         printRow(measure(canvas, narrow));
     }
 
-    // Sparse: 100 samples ten positions apart across 1000 columns.
-    {
-        const auto samples = bench::benchSamples(100);
-        const auto table = tableFor(100, 10.0);
-        printRow(measure(canvas, {"_DrawGraph@44 sparse", 100,
+    // One segment of `count` samples `step` apart, drawn by _DrawGraph@44 in
+    // the given scale mode, beside its limit.
+    auto single = [&](const char* label, std::int32_t count, double step, short scaleMode) {
+        const auto samples = bench::benchSamples(count);
+        const auto table = tableFor(count, step);
+        const auto viewEnd = static_cast<std::int32_t>((count - 1) * step);
+        printRow(measure(canvas, {label, count,
                                   [&](HDC dc) {
-                                      dll().drawGraph(dc, samples.data(), asTable(table), 0, 990,
-                                                           bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1);
+                                      dll().drawGraph(dc, samples.data(), asTable(table), 0, viewEnd, bench::kBandTop,
+                                                      bench::kBandBottom, kWidth, kHeight, 0, scaleMode);
                                   },
                                   {}}));
-    }
-    // Layout mode on the default 501 x 201 grid.
-    {
-        const auto samples = bench::benchSamples(100000);
-        const auto table = tableFor(100000, 1.0);
-        printRow(measure(canvas, {"_DrawGraph@44 layout mode", 100000,
-                                  [&](HDC dc) {
-                                      dll().drawGraph(dc, samples.data(), asTable(table), 0, 99999,
-                                                           bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 0);
-                                  },
-                                  {}}));
-    }
+    };
+    single("_DrawGraph@44 sparse", 100, 10.0, 1);  // 100 samples across 1000 columns
+    single("_DrawGraph@44 layout mode", 100000, 1.0, 0);  // the default 501 x 201 grid
 
     // The writer beside a bare size query, conversion and file write.
     {
