@@ -11,7 +11,7 @@ namespace hosted {
 
 class DibCanvas {
 public:
-    DibCanvas(int width, int height) : width_(width), height_(height), stride_((width * 3 + 3) & ~3) {
+    DibCanvas(int width, int height) : stride_((width * 3 + 3) & ~3) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = width;
@@ -22,7 +22,7 @@ public:
         dc_ = CreateCompatibleDC(nullptr);
         bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
         old_ = SelectObject(dc_, bitmap_);
-        std::memset(bits_, 0xFF, static_cast<std::size_t>(stride_) * height_);
+        std::memset(bits_, 0xFF, static_cast<std::size_t>(stride_) * height);
     }
     ~DibCanvas() {
         SelectObject(dc_, old_);
@@ -34,8 +34,6 @@ public:
 
     HDC dc() const { return dc_; }
     HBITMAP bitmap() const { return bitmap_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
 
     bool black(int x, int y) const {
         GdiFlush();
@@ -44,7 +42,7 @@ public:
     }
 
 private:
-    int width_, height_, stride_;
+    int stride_;
     HDC dc_;
     HBITMAP bitmap_;
     HGDIOBJ old_;

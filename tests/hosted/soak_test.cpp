@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -100,7 +101,10 @@ HOSTED_TEST(soak, HundredThousandDrawingCallsLeaveNothingBehind) {
 HOSTED_TEST(soak, TwoThousandSavesAreCompleteAndIdentical) {
     using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
     const auto createApm = reinterpret_cast<CreateApmFn>(dll().find("_CreateAPMFile@24"));
-    const auto c = grafolin::test::handPickedCases()[7];  // the layout-mode case, a real trace
+    // A real trace: the layout-mode case of the shared table.
+    const auto cases = grafolin::test::handPickedCases();
+    const auto& c = *std::find_if(cases.begin(), cases.end(),
+                                  [](const auto& k) { return k.name == "layout mode, default grid"; });
     const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
     HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
     dll().drawGraph(recorder, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()),
