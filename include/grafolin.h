@@ -39,6 +39,16 @@
 #ifndef GRAFOLIN_H
 #define GRAFOLIN_H
 
+/* The version of the library this header describes; Grafolin.dll carries the
+ * same numbers in its version resource. GRAFOLIN_VERSION compares as an
+ * integer: major * 10000 + minor * 100 + patch. */
+#define GRAFOLIN_VERSION_MAJOR 0
+#define GRAFOLIN_VERSION_MINOR 1
+#define GRAFOLIN_VERSION_PATCH 0
+#define GRAFOLIN_VERSION_STRING "0.1.0"
+#define GRAFOLIN_VERSION \
+    (GRAFOLIN_VERSION_MAJOR * 10000 + GRAFOLIN_VERSION_MINOR * 100 + GRAFOLIN_VERSION_PATCH)
+
 #include <stddef.h>
 #if defined(_MSC_VER) && _MSC_VER < 1600
 /* Visual C++ before 2010 has no <stdint.h>. */

@@ -9,10 +9,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 out=$root/build/bench
 
 "$root/scripts/deps.sh" bench
-cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+(cd "$root" && cmake --preset native >/dev/null && cmake --preset win32 >/dev/null)
 cmake --build "$root/build/native" --target native_bench -j "$jobs" >/dev/null
-cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
-  --toolchain "$root/cmake/mingw-w64-i686.cmake" >/dev/null
 cmake --build "$root/build/win32" --target hosted_bench -j "$jobs" >/dev/null
 mkdir -p "$out"
 

@@ -9,8 +9,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 "$root/scripts/deps.sh" kit
 
-cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
-  --toolchain "$root/cmake/mingw-w64-i686.cmake" >/dev/null
+(cd "$root" && cmake --preset win32 >/dev/null)
 cmake --build "$root/build/win32" --target Grafolin -j "$jobs"
 cmake --install "$root/build/win32" --prefix "$kit" >/dev/null
 

@@ -8,10 +8,14 @@
 //                              Inside: drawn at rowOf(value)
 //        row 0            ---- valueBottom; Below: clipped here too
 //
-// One algorithm serves every sample type; Traits carries the few rules in
-// which the sample types differ (see sample_traits.h).
+// The classification, the row of a value and the crossing are pure
+// functions; BandClipper keeps the one piece of state (the previous point's
+// band) and is fed values and columns by whichever walk produces them. One
+// algorithm serves every sample type; Traits carries the few rules in which
+// the sample types differ (see sample_traits.h).
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 
 #include "plot/arith.h"
@@ -35,96 +39,129 @@ constexpr BandState classifyAboveFirst(std::int32_t value, std::int32_t valueTop
     return BandState::Inside;
 }
 
-template <typename Traits, typename Frame>
-class BandClipper {
-public:
-    using Sample = typename Traits::Sample;
-
-    BandClipper(const Sample* samples, Frame& frame, std::int32_t valueTop, std::int32_t valueBottom)
-        : samples_(samples), frame_(frame), valueTop_(valueTop), valueBottom_(valueBottom) {}
-
-    void startTrace(std::int32_t firstDrawn, double startColumn) {
-        const std::int32_t v = Traits::widen(samples_[firstDrawn]);
-        previous_ = Traits::isBelowAtStart(v) ? BandState::Below : classifyBelowFirst(v, valueTop_, valueBottom_);
-        frame_.emitMove(frame_.toDeviceX(startColumn), frame_.toDeviceY(rowOfState(previous_, v)));
-    }
-
-    // A hint only: the address is formed as an integer and never read here,
-    // so an index beyond the array is harmless.
-    void prefetch(std::int32_t index) const {
-        const auto address = reinterpret_cast<std::uintptr_t>(samples_) +
-                             static_cast<std::uintptr_t>(static_cast<std::intptr_t>(index)) * sizeof(Sample);
-        __builtin_prefetch(reinterpret_cast<const void*>(address));
-    }
-
-    void continueTrace(std::int32_t current, std::int32_t previousIndex, double col, double columnStep) {
-        const std::int32_t p = Traits::standIn(Traits::widen(samples_[current]), valueBottom_);
-        const BandState state = classifyAboveFirst(p, valueTop_, valueBottom_);
-        if (state != previous_) {
-            crossEdges(p, state, previousIndex, col, columnStep);
-        } else if (state == BandState::Inside) {
-            frame_.emitLine(frame_.toDeviceX(col), frame_.toDeviceY(rowOf(p)));
-        }
-    }
-
-private:
-    // The trace crosses at least one edge between the previous point and this
-    // one: interpolate between the two samples that were classified. Kept out
-    // of line, as most points stay where the previous one was.
-    [[gnu::noinline]] void crossEdges(std::int32_t p, BandState state, std::int32_t previousIndex, double col,
-                                      double columnStep) {
-        const std::int32_t q = Traits::widen(samples_[previousIndex]);
-        const double prevCol = col - columnStep;
-        double topCross = prevCol;
-        double bottomCross = prevCol;
-        // Equal samples in different states (an inverted band, or a 16-bit 0
-        // that only its first-point rule made Below) have no slope: the
-        // crossing stays at the previous point's column rather than at the
-        // column 0 a division by zero would give.
-        if (p != q) {
-            const double slope = columnStep / differenceAsDouble(p, q);
-            topCross = prevCol + slope * differenceAsDouble(valueTop_, q);
-            bottomCross = prevCol + slope * differenceAsDouble(valueBottom_, q);
-        }
-        if (Traits::kWholeColumnCrossings) {
-            topCross = truncToInt32(topCross);
-            bottomCross = truncToInt32(bottomCross);
-        }
-
-        const std::int32_t topRow = frame_.toDeviceY(frame_.gridHeight());
-        if (previous_ == BandState::Above) frame_.emitMove(frame_.toDeviceX(topCross), topRow);
-        if (previous_ == BandState::Below) frame_.emitMove(frame_.toDeviceX(bottomCross), 0);
-
-        switch (state) {
-            case BandState::Inside: {
-                const double column = Traits::kWholeColumnAfterExcursion ? truncToInt32(col) : col;
-                frame_.emitLine(frame_.toDeviceX(column), frame_.toDeviceY(rowOf(p)));
-                break;
-            }
-            case BandState::Above: frame_.emitLine(frame_.toDeviceX(topCross), topRow); break;
-            case BandState::Below: frame_.emitLine(frame_.toDeviceX(bottomCross), frame_.toDeviceY(0)); break;
-        }
-        previous_ = state;
-    }
+// The band in grid terms: its values, and the rows they map to.
+struct BandGeometry {
+    std::int32_t valueTop;
+    std::int32_t valueBottom;
+    std::int32_t gridHeight;  // the Above edge's row
+    double rowsPerValue;
 
     // valueBottom lands on row 0 and valueTop on row gridHeight - 1.
     std::int32_t rowOf(std::int32_t v) const {
-        return truncToInt32(differenceAsDouble(v, valueBottom_) * frame_.rowsPerValue() + kRowRoundingBias);
+        return truncToInt32(differenceAsDouble(v, valueBottom) * rowsPerValue + kRowRoundingBias);
     }
 
     std::int32_t rowOfState(BandState state, std::int32_t v) const {
         switch (state) {
             case BandState::Below: return 0;
-            case BandState::Above: return frame_.gridHeight();
+            case BandState::Above: return gridHeight;
             case BandState::Inside: break;
         }
         return rowOf(v);
     }
+};
 
-    const Sample* samples_;
+// A point in grid columns and rows, before the device conversion.
+struct GridPoint {
+    double column;
+    std::int32_t row;
+};
+
+// What a crossing emits: a move to the edge the trace comes back through
+// (when it comes from outside), then a line to where it now is: its own
+// point when inside, the edge it leaves through otherwise.
+struct CrossingEmission {
+    bool moves;
+    GridPoint move;
+    GridPoint line;
+};
+
+// The trace goes from q (at previousColumn, in band `from`) to p (at column,
+// in band `to`, which differs from `from`); columnStep is the column distance
+// the walk advanced. The edges are crossed where the line between the two
+// samples meets them.
+template <typename Traits>
+CrossingEmission crossEdges(const BandGeometry& band, BandState from, BandState to, std::int32_t p, std::int32_t q,
+                            double previousColumn, double column, double columnStep) {
+    double topCross = previousColumn;
+    double bottomCross = previousColumn;
+    // Equal samples in different states (an inverted band, or a 16-bit 0
+    // that only its first-point rule made Below) have no slope: the crossing
+    // stays at the previous point's column rather than at the column 0 a
+    // division by zero would give.
+    if (p != q) {
+        const double slope = columnStep / differenceAsDouble(p, q);
+        topCross = previousColumn + slope * differenceAsDouble(band.valueTop, q);
+        bottomCross = previousColumn + slope * differenceAsDouble(band.valueBottom, q);
+    }
+    if (Traits::kWholeColumnCrossings) {
+        topCross = truncToInt32(topCross);
+        bottomCross = truncToInt32(bottomCross);
+    }
+
+    CrossingEmission emission{false, {0.0, 0}, {0.0, 0}};
+    if (from == BandState::Above) emission = {true, {topCross, band.gridHeight}, {}};
+    if (from == BandState::Below) emission = {true, {bottomCross, 0}, {}};
+    switch (to) {
+        case BandState::Inside: {
+            const double at = Traits::kWholeColumnAfterExcursion ? truncToInt32(column) : column;
+            emission.line = {at, band.rowOf(p)};
+            break;
+        }
+        case BandState::Above: emission.line = {topCross, band.gridHeight}; break;
+        case BandState::Below: emission.line = {bottomCross, 0}; break;
+    }
+    return emission;
+}
+
+// What a walk feeds the band: the first point of a trace, then each later
+// point with the previous sample's value and column.
+template <typename B>
+concept TraceBand = requires(B band, std::int32_t value, double column) {
+    band.start(value, column);
+    band.step(value, value, column, column, column);
+};
+
+// Frame is the plot surface (see frame.h): device conversions and emitters.
+template <typename Traits, typename Frame>
+class BandClipper {
+public:
+    BandClipper(Frame& frame, std::int32_t valueTop, std::int32_t valueBottom)
+        : frame_(frame), band_{valueTop, valueBottom, frame.gridHeight(), frame.rowsPerValue()} {}
+
+    // value is the first sample as stored, widened.
+    void start(std::int32_t value, double column) {
+        previous_ = Traits::isBelowAtStart(value) ? BandState::Below
+                                                  : classifyBelowFirst(value, band_.valueTop, band_.valueBottom);
+        frame_.emitMove(frame_.toDeviceX(column), frame_.toDeviceY(band_.rowOfState(previous_, value)));
+    }
+
+    // value and previousValue are the samples as stored, widened; the
+    // crossing interpolates from the previous one as stored.
+    void step(std::int32_t value, std::int32_t previousValue, double previousColumn, double column,
+              double columnStep) {
+        const std::int32_t p = Traits::standIn(value, band_.valueBottom);
+        const BandState state = classifyAboveFirst(p, band_.valueTop, band_.valueBottom);
+        if (state != previous_) {
+            cross(state, p, previousValue, previousColumn, column, columnStep);
+        } else if (state == BandState::Inside) {
+            frame_.emitLine(frame_.toDeviceX(column), frame_.toDeviceY(band_.rowOf(p)));
+        }
+    }
+
+private:
+    // Kept out of line, as most points stay where the previous one was.
+    [[gnu::noinline]] void cross(BandState state, std::int32_t p, std::int32_t q, double previousColumn,
+                                 double column, double columnStep) {
+        const CrossingEmission emission =
+            crossEdges<Traits>(band_, previous_, state, p, q, previousColumn, column, columnStep);
+        if (emission.moves) frame_.emitMove(frame_.toDeviceX(emission.move.column), frame_.toDeviceY(emission.move.row));
+        frame_.emitLine(frame_.toDeviceX(emission.line.column), frame_.toDeviceY(emission.line.row));
+        previous_ = state;
+    }
+
     Frame& frame_;
-    std::int32_t valueTop_;
-    std::int32_t valueBottom_;
+    BandGeometry band_;
     BandState previous_ = BandState::Inside;
 };
 

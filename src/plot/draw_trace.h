@@ -5,6 +5,7 @@
 
 #include "grafolin.h"
 #include "plot/band.h"
+#include "plot/device.h"
 #include "plot/frame.h"
 #include "plot/segment_table.h"
 #include "plot/segment_walk.h"
@@ -13,15 +14,16 @@
 
 namespace grafolin {
 
-template <typename Traits, typename Device>
+template <typename Traits, DrawingDevice Device>
 void drawTrace(Device& device, const typename Traits::Sample* samples, const SegmentTable* segments,
                const TraceRequest& request, const PlotSettings& settings) {
     PlotFrame<Device> frame(device, request, settings);
     // A host that passes no table or no samples gets nothing drawn rather
     // than a crash; its context is saved and restored all the same.
     if (samples != nullptr && segments != nullptr) {
-        BandClipper<Traits, PlotFrame<Device>> band(samples, frame, request.valueTop, request.valueBottom);
-        walkSegments(SegmentTableView(segments), request.viewStart, request.viewEnd, frame.posPerColumn(), band);
+        BandClipper<Traits, PlotFrame<Device>> band(frame, request.valueTop, request.valueBottom);
+        walkSegments<Traits>(SegmentTableView(segments), samples, request.viewStart, request.viewEnd,
+                             frame.posPerColumn(), band);
     }
     frame.restore();
 }

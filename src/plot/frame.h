@@ -3,23 +3,19 @@
 // axis up, turns grid coordinates into device units and emits the points,
 // and finally gives the context back as it found it.
 //
-// Device is any type with the eight drawing operations (saveDC, restoreDC,
-// setMapMode, setWindowExt, setViewportExt, setViewportOrg, moveTo, lineTo);
-// being a template parameter, no point costs a dynamic dispatch.
+// Device is any DrawingDevice (see device.h).
 #pragma once
 
 #include <cstdint>
 
 #include "plot/arith.h"
+#include "plot/device.h"
 #include "plot/settings.h"
 #include "plot/trace_request.h"
 
 namespace grafolin {
 
-// GDI's MM_ANISOTROPIC; the Windows binding checks the value.
-inline constexpr int kMapModeAnisotropic = 8;
-
-template <typename Device>
+template <DrawingDevice Device>
 class PlotFrame {
 public:
     // The set-up: scale, save, mapping, grid. Results of the device calls are
@@ -45,9 +41,9 @@ public:
             device_.setViewportOrg(0, request.height);
         }
 
-        gridWidth_ = direct ? request.width : low16(settings.resoX);
+        const std::int16_t gridWidth = direct ? request.width : low16(settings.resoX);
         gridHeight_ = direct ? request.height : low16(settings.resoY);
-        posPerColumn_ = differenceAsDouble(request.viewEnd, request.viewStart) / differenceAsDouble(gridWidth_, 1);
+        posPerColumn_ = differenceAsDouble(request.viewEnd, request.viewStart) / differenceAsDouble(gridWidth, 1);
         rowsPerValue_ = differenceAsDouble(gridHeight_, 1) / differenceAsDouble(request.valueTop, request.valueBottom);
     }
 
@@ -82,7 +78,6 @@ private:
     double scaleY_ = 1.0;
     int savedState_ = 0;
     bool mirror_ = false;
-    std::int16_t gridWidth_ = 0;
     std::int16_t gridHeight_ = 0;
     double posPerColumn_ = 0.0;
     double rowsPerValue_ = 0.0;

@@ -1,66 +1,38 @@
 // The segment walk: for each segment that reaches into the view window it
-// finds the first and last sample to draw and steps through them, one point
-// per grid column for dense data and one per sample for sparse data, handing
-// each point to the band logic.
-//
-// Band is any type with startTrace(firstDrawn, startColumn) and
-// continueTrace(current, previousIndex, col, columnStep), and optionally
-// prefetch(index), a hint that the sample at index is read soon.
+// steps through the visible run, one point per grid column for dense data
+// and one per sample for sparse data, reads each picked sample and hands it
+// with the previous one to the band logic.
 #pragma once
 
 #include <cstdint>
 
 #include "plot/arith.h"
+#include "plot/band.h"
 #include "plot/segment_table.h"
+#include "plot/visible_run.h"
 
 namespace grafolin {
 
-// An index limited to first..last. (A record whose lastIndex lies below its
-// firstIndex holds no sample and is skipped before this is reached.)
-constexpr std::int32_t clampIndex(std::int32_t index, std::int32_t first, std::int32_t last) {
-    return index < first ? first : index > last ? last : index;
+// A hint only: the address is formed as an integer and never read here, so
+// an index beyond the array is harmless.
+template <typename Sample>
+void prefetchSample(const Sample* samples, std::int32_t index) {
+    const auto address = reinterpret_cast<std::uintptr_t>(samples) +
+                         static_cast<std::uintptr_t>(static_cast<std::intptr_t>(index)) * sizeof(Sample);
+    __builtin_prefetch(reinterpret_cast<const void*>(address));
 }
 
 // One segment. pos and col advance by repeated addition, never by
 // multiplication: the last bits of pos decide, through the 0.501 bias, which
 // sample is picked, and every build must pick the same one.
-template <typename Band>
-void walkSegment(const SegmentRecord& segment, std::int32_t viewStart, std::int32_t viewEnd, double posPerColumn,
-                 Band& band) {
-    // A step of 0, below 0 or not a number places no sample anywhere, and it
-    // would leave the loop below without progress.
-    if (!(segment.step > 0.0)) return;
-    if (segment.lastIndex < segment.firstIndex) return;
-    if (segment.startPos > viewEnd || segment.endPos < viewStart) return;
+template <typename Traits, TraceBand Band>
+void walkSegment(const SegmentRecord& segment, const typename Traits::Sample* samples, std::int32_t viewStart,
+                 std::int32_t viewEnd, double posPerColumn, Band& band) {
+    const auto run = visibleRun(segment, viewStart, viewEnd, posPerColumn);
+    if (!run) return;
 
-    // The first drawn sample is the last one at or before viewStart, so its
-    // column is 0 or a little less; the last is the first at or after viewEnd.
-    //
-    // Both stay inside the record. Positions are whole numbers, so a host's
-    // endPos is the last sample's position rounded, and with a fractional
-    // step a view starting at endPos would put the first drawn sample one
-    // past lastIndex; a record spanning more than 2^31 positions makes the
-    // 32-bit differences wrap and would put either end anywhere. For every
-    // other record the limits change nothing.
-    std::int32_t firstDrawn = segment.firstIndex;
-    double startColumn;
-    if (segment.startPos < viewStart) {
-        std::int32_t skipped = truncToInt32(differenceAsDouble(viewStart, segment.startPos) / segment.step);
-        firstDrawn = clampIndex(wrapAdd(segment.firstIndex, skipped), segment.firstIndex, segment.lastIndex);
-        skipped = wrapSub(firstDrawn, segment.firstIndex);
-        startColumn = ((static_cast<double>(skipped) * segment.step + static_cast<double>(segment.startPos)) -
-                       static_cast<double>(viewStart)) /
-                      posPerColumn;
-    } else {
-        startColumn = differenceAsDouble(segment.startPos, viewStart) / posPerColumn;
-    }
-    std::int32_t lastDrawn = segment.lastIndex;
-    if (segment.endPos > viewEnd) {
-        const std::int32_t cut = truncToInt32(differenceAsDouble(segment.endPos, viewEnd) / segment.step);
-        lastDrawn = cut > 0 ? wrapSub(segment.lastIndex, cut) : segment.lastIndex;
-    }
-
-    band.startTrace(firstDrawn, startColumn);
+    std::int32_t previousValue = Traits::widen(samples[run->firstDrawn]);
+    band.start(previousValue, run->startColumn);
 
     // With step > 0 the index step is 1 (sparse), at least 1 (dense), or not
     // a number (no view), so the loop always ends.
@@ -72,22 +44,24 @@ void walkSegment(const SegmentRecord& segment, std::int32_t viewStart, std::int3
         indexStep = posPerColumn / segment.step;
     }
 
-    // Each step also works out the next sample to read and lets the band ask
-    // for it early: in dense data the samples lie far apart, and the fetch
-    // then overlaps the device call of the current point. The values are
-    // those of the plain loop; only their order of computing differs.
-    const double last = static_cast<double>(lastDrawn);
-    double pos = static_cast<double>(firstDrawn) + indexStep;
-    double col = startColumn;
-    std::int32_t previousIndex = firstDrawn;
+    // Each step also works out the next sample to read and asks for it
+    // early: in dense data the samples lie far apart, and the fetch then
+    // overlaps the device call of the current point. The values are those of
+    // the plain loop; only their order of computing differs.
+    const double last = static_cast<double>(run->lastDrawn);
+    double pos = static_cast<double>(run->firstDrawn) + indexStep;
+    double col = run->startColumn;
     std::int32_t current = truncToInt32(pos + kSampleRoundingBias);
     while (pos <= last) {
         col = col + columnStep;
         const double nextPos = pos + indexStep;
         const std::int32_t next = truncToInt32(nextPos + kSampleRoundingBias);
-        if constexpr (requires { band.prefetch(next); }) band.prefetch(next);
-        band.continueTrace(current, previousIndex, col, columnStep);
-        previousIndex = current;
+        prefetchSample(samples, next);
+        const std::int32_t value = Traits::widen(samples[current]);
+        // The previous point's column is taken back from this one, not kept:
+        // the crossing is defined from col - columnStep.
+        band.step(value, previousValue, col - columnStep, col, columnStep);
+        previousValue = value;
         current = next;
         pos = nextPos;
     }
@@ -95,12 +69,12 @@ void walkSegment(const SegmentRecord& segment, std::int32_t viewStart, std::int3
 
 // Every record in table order; each visible one starts with a move, so no
 // line joins one segment to the next.
-template <typename Band>
-void walkSegments(const SegmentTableView& table, std::int32_t viewStart, std::int32_t viewEnd, double posPerColumn,
-                  Band& band) {
+template <typename Traits, TraceBand Band>
+void walkSegments(const SegmentTableView& table, const typename Traits::Sample* samples, std::int32_t viewStart,
+                  std::int32_t viewEnd, double posPerColumn, Band& band) {
     const std::int32_t count = table.count();
     for (std::int32_t k = 0; k < count; ++k) {
-        walkSegment(table.record(k), viewStart, viewEnd, posPerColumn, band);
+        walkSegment<Traits>(table.record(k), samples, viewStart, viewEnd, posPerColumn, band);
     }
 }
 

@@ -259,8 +259,8 @@ void saveChart(const std::vector<Row>& rows, const wchar_t* file) {
 
 int main() {
     Canvas canvas(kWidth, kHeight);
-    dll().drawSetReso(501, 201);
-    dll().drawSetOffset(0, 0);
+    dll().DrawSetReso(501, 201);
+    dll().DrawSetOffset(0, 0);
     std::printf("| drawing | N | library (us/call) | limit (us/call) | ratio to limit | alternative (us/call) | "
                 "ratio to alternative | points |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -273,13 +273,13 @@ int main() {
         PolylineHost host(samples);
         const Drawing wide{"_DrawGraph@44 dense", n,
                            [&](HDC dc) {
-                               dll().drawGraph(dc, samples.data(), asTable(table), 0, n - 1, bench::kBandTop,
+                               dll().DrawGraph(dc, samples.data(), asTable(table), 0, n - 1, bench::kBandTop,
                                                     bench::kBandBottom, kWidth, kHeight, 0, 1);
                            },
                            [&](HDC dc) { host.draw(dc); }};
         const Drawing narrow{"_DrawGraph2@44 dense", n,
                              [&](HDC dc) {
-                                 dll().drawGraph2(dc, samples16.data(), asTable(table), 0, n - 1,
+                                 dll().DrawGraph2(dc, samples16.data(), asTable(table), 0, n - 1,
                                                        bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1);
                              },
                              {}};
@@ -296,7 +296,7 @@ int main() {
         const auto viewEnd = static_cast<std::int32_t>((count - 1) * step);
         printRow(measure(canvas, {label, count,
                                   [&](HDC dc) {
-                                      dll().drawGraph(dc, samples.data(), asTable(table), 0, viewEnd, bench::kBandTop,
+                                      dll().DrawGraph(dc, samples.data(), asTable(table), 0, viewEnd, bench::kBandTop,
                                                       bench::kBandBottom, kWidth, kHeight, 0, scaleMode);
                                   },
                                   {}}));
@@ -309,12 +309,10 @@ int main() {
         const auto samples = bench::benchSamples(100000);
         const auto table = tableFor(100000, 1.0);
         HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-        dll().drawGraph(recorder, samples.data(), asTable(table), 0, 99999, bench::kBandTop, bench::kBandBottom,
+        dll().DrawGraph(recorder, samples.data(), asTable(table), 0, 99999, bench::kBandTop, bench::kBandBottom,
                              kWidth, kHeight, 0, 1);
         HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
-        using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
-        const auto createApm = reinterpret_cast<CreateApmFn>(dll().find("_CreateAPMFile@24"));
-        const auto times = medianMicroseconds({[&] { createApm(metafile, "bench.apm", 0, 0, kWidth, kHeight); }, [&] {
+        const auto times = medianMicroseconds({[&] { dll().CreateAPMFile(metafile, "bench.apm", 0, 0, kWidth, kHeight); }, [&] {
             HDC screen = GetDC(nullptr);
             const UINT size = GetWinMetaFileBits(metafile, 0, nullptr, MM_TEXT, screen);
             std::vector<BYTE> bits(size);

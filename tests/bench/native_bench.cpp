@@ -55,10 +55,11 @@ void BM_Core(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(device.points) / static_cast<double>(state.iterations());
 }
 
-// The same samples read, the same points emitted, nothing computed.
+// The same samples read, the same points emitted, nothing computed. The
+// walk over samples whose values are their indices tells which it reads.
 struct SampleIndexRecorder {
-    void startTrace(std::int32_t index, double) { indices.push_back(index); }
-    void continueTrace(std::int32_t index, std::int32_t, double, double) { indices.push_back(index); }
+    void start(std::int32_t index, double) { indices.push_back(index); }
+    void step(std::int32_t index, std::int32_t, double, double, double) { indices.push_back(index); }
     std::vector<std::int32_t> indices;
 };
 
@@ -71,8 +72,10 @@ void BM_Baseline(benchmark::State& state) {
     {
         test::RecordingDevice scratch;
         PlotFrame<test::RecordingDevice> frame(scratch, in.request, kInitialPlotSettings);
-        walkSegments(SegmentTableView(tableOf(in)), in.request.viewStart, in.request.viewEnd, frame.posPerColumn(),
-                     read);
+        std::vector<std::int32_t> identity(in.samples.size());
+        for (std::size_t i = 0; i < identity.size(); ++i) identity[i] = static_cast<std::int32_t>(i);
+        walkSegments<Int32Samples>(SegmentTableView(tableOf(in)), identity.data(), in.request.viewStart,
+                                   in.request.viewEnd, frame.posPerColumn(), read);
     }
     CountingDevice device;
     for (auto _ : state) {

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Failing: no result, 0, an error, or a short or long count.
         switch (byte >> 2 & 3) {
             case 0: return 0u;
-            case 1: return kWriteError;
+            case 1: return test::kFailedWrite;
             case 2: return expected == 0 ? 0u : expected - 1 - in.below(expected);
             default: return expected + 1 + in.below(100);
         }
@@ -44,9 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t result = writePlaceableMetafile(os, reinterpret_cast<OsHandle>(&os), "out.apm", box);
 
     if (os.screensReleased != os.screensHeld || os.screensHeld != 1) fail("the screen context was not released once");
-    if (os.blocksFreed != os.blocksAllocated) fail("a memory block was not freed once");
-    if (os.unlocks != os.locks) fail("a memory block was not unlocked once");
-    if (os.filesClosed != os.filesOpened) fail("the file was not closed once");
+    if (!os.releasedAll()) fail("a resource was not released once");
     if (result != 0 && result != 1) fail("the result is neither 0 nor 1");
     if (result == 1) {
         const auto header = placeableHeader(box, unitsPerInch(os.tenInchesX));

@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "emf_records.h"
+#include "case_call.h"
 #include "grafolin_dll.h"
 #include "stdcall_probe.h"
 #include "trace_cases.h"
@@ -24,7 +25,7 @@ HOSTED_TEST(abi, SettingsStartAt501By201AndNoOffset) {
     const std::vector<std::int32_t> samples(501, 100);
     const auto table = grafolin::test::segmentTableBytes({{1.0, 0, 500, 0, 500}}, 1);
     const auto calls = hosted::recordCalls([&](HDC dc) {
-        dll().drawGraph(dc, samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, 500, 100, 0,
+        dll().DrawGraph(dc, samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, 500, 100, 0,
                         1001, 401, 0, 0);
     });
     std::vector<hosted::DeviceCall> points;
@@ -35,6 +36,22 @@ HOSTED_TEST(abi, SettingsStartAt501By201AndNoOffset) {
     if (points.size() != 501u) return;
     CHECK_EQ(grafolin::test::toString(points.front()), std::string("MoveToEx 0 398"));
     CHECK_EQ(grafolin::test::toString(points.back()), std::string("LineTo 998 398"));
+}
+
+HOSTED_TEST(abi, VersionResourceCarriesTheHeadersVersion) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(dll().module, path, MAX_PATH);
+    DWORD ignored = 0;
+    std::vector<unsigned char> info(GetFileVersionInfoSizeA(path, &ignored));
+    CHECK(!info.empty());
+    if (info.empty() || !GetFileVersionInfoA(path, 0, static_cast<DWORD>(info.size()), info.data())) return;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    CHECK(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed != nullptr);
+    if (fixed == nullptr) return;
+    CHECK_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(GRAFOLIN_VERSION_MAJOR << 16 | GRAFOLIN_VERSION_MINOR));
+    CHECK_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(GRAFOLIN_VERSION_PATCH << 16));
+    CHECK_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
 }
 
 HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
@@ -64,8 +81,7 @@ HOSTED_TEST(abi, SettersReturnTheirFirstArgumentAndBalanceTheStack) {
         CHECK_EQ_WHY(result.eax, c.first, c.name);
         CHECK_EQ_WHY(result.stackDrift, 0, c.name);
     }
-    dll().drawSetReso(501, 201);
-    dll().drawSetOffset(0, 0);
+    hosted::SettingsGuard::apply(grafolin::kInitialPlotSettings);
 }
 
 // A trace entry point called with raw slots: 16-bit arguments carry `high`
@@ -99,8 +115,7 @@ HOSTED_TEST(abi, TraceEntriesReadOnlyTheLow16BitsOfTheirShortSlots) {
         const bool wide = !c.samples.empty();
         const char* entry = wide ? "_DrawGraph@44" : "_DrawGraph2@44";
         const void* samples = wide ? static_cast<const void*>(c.samples.data()) : c.samples16.data();
-        dll().drawSetReso(c.settings.resoX, c.settings.resoY);
-        dll().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
+        const hosted::SettingsGuard settings(c.settings);
         hosted::ProbeResult clean{}, dirty{}, negative{};
         const auto expected = drawWithSlots(entry, samples, c, 0, &clean);
         const auto withGarbage = drawWithSlots(entry, samples, c, 0xDEAD, &dirty);
@@ -113,8 +128,6 @@ HOSTED_TEST(abi, TraceEntriesReadOnlyTheLow16BitsOfTheirShortSlots) {
             CHECK_EQ_WHY(probe.eax & 0xFFFF, 0u, c.name);
         }
     }
-    dll().drawSetReso(501, 201);
-    dll().drawSetOffset(0, 0);
 }
 
 }  // namespace

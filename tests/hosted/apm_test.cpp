@@ -18,16 +18,12 @@ namespace {
 
 using hosted::dll;
 
-using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
-
-CreateApmFn createApm() { return reinterpret_cast<CreateApmFn>(dll().find("_CreateAPMFile@24")); }
-
 // A metafile holding a clipped trace drawn by the DLL itself.
 HENHMETAFILE traceMetafile() {
     HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
     const auto c = grafolin::test::bandCase("saved", {10, 60, 150, 40, -20, 90, 95, 30});
     const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
-    dll().drawGraph(dc, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, 700, 100, 0,
+    dll().DrawGraph(dc, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, 700, 100, 0,
                          701, 101, 0, 1);
     return CloseEnhMetaFile(dc);
 }
@@ -107,7 +103,7 @@ HOSTED_TEST(apm, ReplacesALongerExistingFile) {
     const std::string name = "replaced.apm";
     std::ofstream(name, std::ios::binary) << std::string(100000, 'x');
     HENHMETAFILE metafile = traceMetafile();
-    CHECK_EQ(createApm()(metafile, name.c_str(), 0, 0, 1000, 500), 1);
+    CHECK_EQ(dll().CreateAPMFile(metafile, name.c_str(), 0, 0, 1000, 500), 1);
     const std::int16_t box[4] = {0, 0, 1000, 500};
     checkSavedFile(name, metafile, box);
     DeleteEnhMetaFile(metafile);
@@ -123,7 +119,7 @@ HOSTED_TEST(apm, SavesUnderANameLongerThan128Characters) {
     const std::string name = dir + "\\trace_saved_with_a_long_name.apm";
     CHECK_EQ_WHY(name.size() > 128 && name.size() < MAX_PATH, true, name);
     HENHMETAFILE metafile = traceMetafile();
-    CHECK_EQ(createApm()(metafile, name.c_str(), 0, 0, 100, 100), 1);
+    CHECK_EQ(dll().CreateAPMFile(metafile, name.c_str(), 0, 0, 100, 100), 1);
     const std::int16_t box[4] = {0, 0, 100, 100};
     checkSavedFile(name, metafile, box);
     DeleteEnhMetaFile(metafile);
@@ -131,13 +127,13 @@ HOSTED_TEST(apm, SavesUnderANameLongerThan128Characters) {
 
 HOSTED_TEST(apm, FailuresReturn0AndCreateNothing) {
     HENHMETAFILE metafile = traceMetafile();
-    CHECK_EQ(createApm()(metafile, "no_such_folder\\x.apm", 0, 0, 10, 10), 0);
+    CHECK_EQ(dll().CreateAPMFile(metafile, "no_such_folder\\x.apm", 0, 0, 10, 10), 0);
     CHECK(!exists("no_such_folder"));
-    CHECK_EQ(createApm()(metafile, nullptr, 0, 0, 10, 10), 0);
-    CHECK_EQ(createApm()(nullptr, "null_metafile.apm", 0, 0, 10, 10), 0);
+    CHECK_EQ(dll().CreateAPMFile(metafile, nullptr, 0, 0, 10, 10), 0);
+    CHECK_EQ(dll().CreateAPMFile(nullptr, "null_metafile.apm", 0, 0, 10, 10), 0);
     CHECK(!exists("null_metafile.apm"));
     // A device that takes no data: the writes fail.
-    CHECK_EQ(createApm()(metafile, "Z:\\dev\\full", 0, 0, 10, 10), 0);
+    CHECK_EQ(dll().CreateAPMFile(metafile, "Z:\\dev\\full", 0, 0, 10, 10), 0);
     CHECK_EQ_WHY(GetEnhMetaFileBits(metafile, 0, nullptr) > 0, true, "the caller's metafile is still valid");
     DeleteEnhMetaFile(metafile);
 }

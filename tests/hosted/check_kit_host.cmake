@@ -1,6 +1,7 @@
 # Installs the kit into a fresh prefix, builds the host project of
 # tests/kit_host against it with find_package(Grafolin), checks that the host
-# imports the decorated names from Grafolin.dll, and runs it under Wine.
+# imports every export (IMPORTED_NAMES) from Grafolin.dll, and runs it
+# under Wine.
 cmake_minimum_required(VERSION 3.20)
 
 function(run)
@@ -19,7 +20,7 @@ run(${CMAKE_COMMAND} --build ${WORK}/build)
 
 set(host ${WORK}/build/kit_host.exe)
 run(${OBJDUMP} -p ${host})
-foreach(name _DrawGraph@44 _DrawSetReso@8 _DrawSetOffset@8 _CreateAPMFile@24)
+foreach(name IN LISTS IMPORTED_NAMES)
   string(FIND "${run_output}" " ${name}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the host does not import ${name} from Grafolin.dll")

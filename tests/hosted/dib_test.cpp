@@ -7,6 +7,7 @@
 
 #include "check.h"
 #include "dib_canvas.h"
+#include "case_call.h"
 #include "grafolin_dll.h"
 #include "trace_cases.h"
 
@@ -29,7 +30,7 @@ public:
 void drawFlatTrace(const Canvas& canvas, std::int32_t lastPos, short mirror) {
     const std::vector<std::int32_t> samples(static_cast<std::size_t>(lastPos) + 1, 50);
     const auto table = grafolin::test::segmentTableBytes({{1.0, 0, lastPos, 0, lastPos}}, 1);
-    dll().drawGraph(canvas.dc(), samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0,
+    dll().DrawGraph(canvas.dc(), samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0,
                          kWidth - 1, 99, 0, kWidth, kHeight, mirror, 1);
 }
 
@@ -56,14 +57,13 @@ HOSTED_TEST(dib, TraceLandsWhereTheMappingPutsIt) {
     };
     for (const Case& c : cases) {
         Canvas canvas;
-        dll().drawSetOffset(c.offsetX, c.offsetY);
+        const hosted::SettingsGuard settings({501, 201, c.offsetX, c.offsetY});
         drawFlatTrace(canvas, c.lastPos, c.mirror);
         for (const Pixel& p : c.pixels) {
             CHECK_EQ_WHY(canvas.black(p.x, p.y), p.black,
                          std::string(c.why) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
         }
     }
-    dll().drawSetOffset(0, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "check.h"
 #include "emf_records.h"
+#include "case_call.h"
 #include "grafolin_dll.h"
 #include "trace_cases.h"
 
@@ -89,14 +90,7 @@ HOSTED_TEST(fpu, HostStateNeitherRaisesNorChangesThePoints) {
     std::vector<grafolin::test::TraceCase> cases = grafolin::test::handPickedCases();
     for (auto& c : arithmeticHazards()) cases.push_back(c);
     for (const auto& c : cases) {
-        const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
-        dll().drawSetReso(c.settings.resoX, c.settings.resoY);
-        dll().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
-        auto draw = [&](HDC dc) {
-            dll().drawGraph(dc, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()),
-                            c.request.viewStart, c.request.viewEnd, c.request.valueTop, c.request.valueBottom,
-                            c.request.width, c.request.height, c.request.mirror, c.request.scaleMode);
-        };
+        auto draw = [&](HDC dc) { hosted::drawCaseWide(dc, c); };
         const auto expected = hosted::recordCalls(draw);
         FpState after{};
         const auto underHost = hosted::recordCalls([&](HDC dc) { after = underHostState([&] { draw(dc); }); });
@@ -104,19 +98,15 @@ HOSTED_TEST(fpu, HostStateNeitherRaisesNorChangesThePoints) {
         CHECK_EQ_WHY(after.mxcsr, kHostMxcsr, c.name + ": the host's SSE state is back");
         CHECK_EQ_WHY(after.x87, kHostX87, c.name + ": the host's x87 state is back");
     }
-    dll().drawSetReso(501, 201);
-    dll().drawSetOffset(0, 0);
 }
 
 HOSTED_TEST(fpu, WriterLeavesTheHostStateAlone) {
-    using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
-    const auto createApm = reinterpret_cast<CreateApmFn>(dll().find("_CreateAPMFile@24"));
     HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
     MoveToEx(recorder, 0, 0, nullptr);
     LineTo(recorder, 300, 200);
     HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
     int32_t result = 0;
-    const FpState after = underHostState([&] { result = createApm(metafile, "fpu.apm", 0, 0, 300, 200); });
+    const FpState after = underHostState([&] { result = dll().CreateAPMFile(metafile, "fpu.apm", 0, 0, 300, 200); });
     CHECK_EQ(result, 1);
     CHECK_EQ(after.mxcsr, kHostMxcsr);
     CHECK_EQ(after.x87, kHostX87);

@@ -17,6 +17,7 @@
 
 #include "check.h"
 #include "dc_state.h"
+#include "case_call.h"
 #include "grafolin_dll.h"
 #include "trace_cases.h"
 
@@ -125,16 +126,15 @@ HOSTED_TEST(hostile, DrawingCallsReturnAndLeaveTheContextAlone) {
         const auto table = grafolin::test::segmentTableBytes(h.segments, h.count);
         const auto* segments = h.nullTable ? nullptr : reinterpret_cast<const SegmentTable*>(table.data());
         HDC dc = h.nullDc ? nullptr : caller.dc();
-        dll().drawSetReso(h.settings.resoX, h.settings.resoY);
-        dll().drawSetOffset(h.settings.offsetX, h.settings.offsetY);
+        const hosted::SettingsGuard settings(h.settings);
         const auto& r = h.request;
         short result32 = -1, result16 = -1;
         const bool returned = returnsInTime(
             [&] {
-                result32 = dll().drawGraph(dc, h.nullSamples ? nullptr : samples.data(), segments, r.viewStart,
+                result32 = dll().DrawGraph(dc, h.nullSamples ? nullptr : samples.data(), segments, r.viewStart,
                                            r.viewEnd, r.valueTop, r.valueBottom, r.width, r.height, r.mirror,
                                            r.scaleMode);
-                result16 = dll().drawGraph2(dc, h.nullSamples ? nullptr : samples16.data(), segments, r.viewStart,
+                result16 = dll().DrawGraph2(dc, h.nullSamples ? nullptr : samples16.data(), segments, r.viewStart,
                                             r.viewEnd, r.valueTop, r.valueBottom, r.width, r.height, r.mirror,
                                             r.scaleMode);
             },
@@ -146,20 +146,11 @@ HOSTED_TEST(hostile, DrawingCallsReturnAndLeaveTheContextAlone) {
         CHECK_EQ_WHY(result16, 0, h.why);
         CHECK_EQ_WHY(hosted::stateOf(caller.dc()), before, h.why);
     }
-    dll().drawSetReso(501, 201);
-    dll().drawSetOffset(0, 0);
     std::printf("  %d hostile drawing calls returned\n", calls);
 
     // The process carries on: a plain drawing still lands as it should.
-    const auto c = grafolin::test::bandCase("after", {10, 20, 30});
-    const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
-    const short result = dll().drawGraph(caller.dc(), c.samples.data(),
-                                         reinterpret_cast<const SegmentTable*>(table.data()), 0, 100, 100, 0, 101,
-                                         101, 0, 1);
-    CHECK_EQ(result, 0);
+    CHECK_EQ(hosted::drawCaseWide(caller.dc(), grafolin::test::bandCase("after", {10, 20, 30})), 0);
 }
-
-using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
 
 std::string contentOf(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -167,7 +158,6 @@ std::string contentOf(const std::string& name) {
 }
 
 HOSTED_TEST(hostile, WriterRefusesHostileNamesCleanly) {
-    const auto createApm = reinterpret_cast<CreateApmFn>(dll().find("_CreateAPMFile@24"));
     HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
     MoveToEx(recorder, 0, 0, nullptr);
     LineTo(recorder, 100, 50);
@@ -207,14 +197,14 @@ HOSTED_TEST(hostile, WriterRefusesHostileNamesCleanly) {
     for (const Case& c : cases) {
         int32_t result = -1;
         const bool returned =
-            returnsInTime([&] { result = createApm(metafile, c.name, 0, 0, 100, 50); }, 30000);
+            returnsInTime([&] { result = dll().CreateAPMFile(metafile, c.name, 0, 0, 100, 50); }, 30000);
         CHECK_EQ_WHY(returned, true, c.why);
         CHECK_EQ_WHY(result, 0, c.why);
     }
     if (readOnlyHolds) CHECK_EQ(contentOf(readOnly), std::string("keep me"));
     CHECK_EQ_WHY(GetFileAttributesA("a_folder") & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY),
                  "the folder is still a folder");
-    CHECK_EQ_WHY(createApm(metafile, "after.apm", 0, 0, 100, 50), 1, "the writer still works");
+    CHECK_EQ_WHY(dll().CreateAPMFile(metafile, "after.apm", 0, 0, 100, 50), 1, "the writer still works");
     SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteEnhMetaFile(metafile);
 }

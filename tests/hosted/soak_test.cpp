@@ -12,6 +12,7 @@
 
 #include "check.h"
 #include "dc_state.h"
+#include "case_call.h"
 #include "grafolin_dll.h"
 #include "trace_cases.h"
 
@@ -81,45 +82,40 @@ HOSTED_TEST(soak, HundredThousandDrawingCallsLeaveNothingBehind) {
 
     auto draw = [&](int k) {
         // Modes, mirroring and offsets vary from call to call.
-        dll().drawSetOffset(k % 7, k % 5);
+        dll().DrawSetOffset(k % 7, k % 5);
         if (k % 2 == 0) {
-            dll().drawGraph(caller.dc(), samples.data(), segments, 0, 700, 100, 0, 60, 40, k % 3 == 0, k % 4);
+            dll().DrawGraph(caller.dc(), samples.data(), segments, 0, 700, 100, 0, 60, 40, k % 3 == 0, k % 4);
         } else {
-            dll().drawGraph2(caller.dc(), samples16.data(), segments, 0, 700, 100, 0, 60, 40, k % 3 == 0, k % 4);
+            dll().DrawGraph2(caller.dc(), samples16.data(), segments, 0, 700, 100, 0, 60, 40, k % 3 == 0, k % 4);
         }
     };
     for (int k = 0; k < 1000; ++k) draw(k);  // warm-up: the first calls may allocate in GDI
     const Usage start = usageNow();
     for (int k = 1000; k < 100000; ++k) draw(k);
     const Usage end = usageNow();
-    dll().drawSetOffset(0, 0);
+    hosted::SettingsGuard::apply(grafolin::kInitialPlotSettings);
     report("100,000 drawing calls", start, end);
     checkFlat(start, end, "drawing calls");
     CHECK_EQ(hosted::stateOf(caller.dc()), before);
 }
 
 HOSTED_TEST(soak, TwoThousandSavesAreCompleteAndIdentical) {
-    using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
-    const auto createApm = reinterpret_cast<CreateApmFn>(dll().find("_CreateAPMFile@24"));
     // A real trace: the layout-mode case of the shared table.
     const auto cases = grafolin::test::handPickedCases();
     const auto& c = *std::find_if(cases.begin(), cases.end(),
                                   [](const auto& k) { return k.name == "layout mode, default grid"; });
-    const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
     HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-    dll().drawGraph(recorder, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()),
-                    c.request.viewStart, c.request.viewEnd, c.request.valueTop, c.request.valueBottom,
-                    c.request.width, c.request.height, c.request.mirror, c.request.scaleMode);
+    hosted::drawCaseWide(recorder, c);
     HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
 
-    CHECK_EQ(createApm(metafile, "soak.apm", 0, 0, 1000, 400), 1);
+    CHECK_EQ(dll().CreateAPMFile(metafile, "soak.apm", 0, 0, 1000, 400), 1);
     const std::string first = contentOf("soak.apm");
     CHECK_EQ_WHY(first.size() > 22, true, "the first save holds a metafile");
-    for (int k = 0; k < 20; ++k) createApm(metafile, "soak.apm", 0, 0, 1000, 400);  // warm-up
+    for (int k = 0; k < 20; ++k) dll().CreateAPMFile(metafile, "soak.apm", 0, 0, 1000, 400);  // warm-up
     const Usage start = usageNow();
     int saved = 0, identical = 0;
     for (int k = 0; k < 2000; ++k) {
-        saved += createApm(metafile, "soak.apm", 0, 0, 1000, 400);
+        saved += dll().CreateAPMFile(metafile, "soak.apm", 0, 0, 1000, 400);
         identical += contentOf("soak.apm") == first;
     }
     const Usage end = usageNow();

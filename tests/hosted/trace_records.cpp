@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "emf_records.h"
+#include "case_call.h"
 #include "grafolin_dll.h"
 #include "trace_cases.h"
 
@@ -15,14 +16,7 @@ using hosted::dll;
 
 template <typename Sample, typename DrawFn>
 void dump(const grafolin::test::TraceCase& c, const Sample* samples, DrawFn draw, const char* kind) {
-    const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
-    dll().drawSetReso(c.settings.resoX, c.settings.resoY);
-    dll().drawSetOffset(c.settings.offsetX, c.settings.offsetY);
-    const auto calls = hosted::recordCalls([&](HDC dc) {
-        draw(dc, samples, reinterpret_cast<const SegmentTable*>(table.data()), c.request.viewStart, c.request.viewEnd,
-             c.request.valueTop, c.request.valueBottom, c.request.width, c.request.height, c.request.mirror,
-             c.request.scaleMode);
-    });
+    const auto calls = hosted::recordCalls([&](HDC dc) { hosted::drawCase(draw, dc, c, samples); });
     std::fputs(("case " + c.name + " " + kind + "\n" + grafolin::test::toString(calls)).c_str(), stdout);
 }
 
@@ -32,8 +26,8 @@ int main() {
     // Plain newlines, as the native side prints them.
     _setmode(_fileno(stdout), _O_BINARY);
     for (const auto& c : grafolin::test::crossBuildCases()) {
-        if (!c.samples.empty()) dump(c, c.samples.data(), hosted::dll().drawGraph, "32-bit");
-        if (!c.samples16.empty()) dump(c, c.samples16.data(), hosted::dll().drawGraph2, "16-bit");
+        if (!c.samples.empty()) dump(c, c.samples.data(), hosted::dll().DrawGraph, "32-bit");
+        if (!c.samples16.empty()) dump(c, c.samples16.data(), hosted::dll().DrawGraph2, "16-bit");
     }
     return 0;
 }

@@ -1,5 +1,5 @@
-/* A C host linked with Grafolin's import library: it calls the functions by
- * their plain names, draws a trace into an enhanced metafile and saves it as
+/* A C host linked with Grafolin's import library: it calls every function by
+ * its plain name, draws traces into an enhanced metafile and saves it as
  * a placeable metafile file, then checks what it wrote. Exit code 0 when all
  * went as documented. */
 #include <windows.h>
@@ -21,6 +21,7 @@ static void check(int ok, const char *what) {
 
 int main(void) {
     int32_t samples[1000];
+    uint16_t samples16[1000];
     SegmentTable *table = (SegmentTable *)malloc(GRAFOLIN_SEGMENT_TABLE_SIZE(2));
     HDC dc;
     HENHMETAFILE metafile;
@@ -29,7 +30,10 @@ int main(void) {
     long size;
     int i;
 
-    for (i = 0; i < 1000; ++i) samples[i] = (i * 37) % 120 - 10;
+    for (i = 0; i < 1000; ++i) {
+        samples[i] = (i * 37) % 120 - 10;
+        samples16[i] = (uint16_t)((i * 37) % 120);
+    }
     /* Two runs with a gap between positions 499 and 600. */
     table->count = 2;
     table->segments[0].step = 1.0;
@@ -48,6 +52,7 @@ int main(void) {
 
     dc = CreateEnhMetaFileA(NULL, NULL, NULL, NULL);
     check(DrawGraph(dc, samples, table, 0, 1099, 100, 0, 400, 200, 0, 0) == 0, "DrawGraph returns 0");
+    check(DrawGraph2(dc, samples16, table, 0, 1099, 100, 0, 400, 200, 1, 0) == 0, "DrawGraph2 returns 0");
     metafile = CloseEnhMetaFile(dc);
 
     check(CreateAPMFile(metafile, "kit_host.apm", 0, 0, 400, 200) == 1, "CreateAPMFile saves the file");

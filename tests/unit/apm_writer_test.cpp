@@ -1,16 +1,17 @@
-// The placeable metafile writer against a fake OS: the call sequence of a
-// successful save, and one row per failure point asserting the result, what
-// happened to the file and that every resource was released exactly once.
+// The placeable metafile writer against a fake OS: what a save writes, and a
+// sweep that fails each fallible platform call in turn and checks the
+// result, the file and that every resource was released exactly once.
 #include "metafile/apm_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "fake_os.h"
 
 namespace grafolin {
 namespace {
 
-using test::Fault;
 using test::FakeOs;
 using test::FaultPoint;
 
@@ -20,81 +21,87 @@ OsHandle metafile() {
 }
 
 const PlaceableBox kBox{0, 0, 1000, 500};
-const std::vector<unsigned char> kOldContent = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+const std::vector<unsigned char> kOldContent = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', ' ', 'l', 'o', 'n', 'g',
+                                                'e', 'r', ' ', 't', 'h', 'a', 'n', ' ', 't', 'h', 'e', ' ', 'n',
+                                                'e', 'w', ' ', 'o', 'n', 'e', ' ', 'i', 's', ' ', 'b', 'y', ' ',
+                                                'f', 'a', 'r', ',', ' ', 's', 'o', ' ', 'a', ' ', 'b', 'i', 't',
+                                                ' ', 'm', 'o', 'r', 'e', ' ', 'h', 'e', 'r', 'e', '.', '.', '.'};
 
-std::vector<unsigned char> expectedFile(const FakeOs& os) {
-    const auto header = placeableHeader(kBox, 96);
+std::vector<unsigned char> expectedFile(const FakeOs& os, std::uint16_t inch) {
+    const auto header = placeableHeader(kBox, inch);
     std::vector<unsigned char> bytes(header.begin(), header.end());
     for (std::uint32_t i = 0; i < os.metafileSize; ++i) bytes.push_back(FakeOs::patternByte(i));
     return bytes;
 }
 
-void expectEverythingReleasedOnce(const FakeOs& os, const char* why) {
-    EXPECT_EQ(os.screensReleased, os.screensHeld) << why;
-    EXPECT_LE(os.screensHeld, 1) << why;
-    EXPECT_EQ(os.blocksFreed, os.blocksAllocated) << why;
-    EXPECT_EQ(os.unlocks, os.locks) << why;
-    EXPECT_EQ(os.filesClosed, os.filesOpened) << why;
-}
-
-TEST(ApmWriter, SavesHeaderAndMetafileInTheGivenOrder) {
-    FakeOs os;
-    os.files["out.apm"] = kOldContent;
-    EXPECT_EQ(writePlaceableMetafile(os, metafile(), "out.apm", kBox), 1);
-    EXPECT_EQ(os.files["out.apm"], expectedFile(os)) << "replaced, not appended to";
-    const std::vector<std::string> expected = {
-        "GetDC",
-        "SetMapMode 4",
-        "LPtoDP 1000 1000 in mode 4",
-        "SetMapMode 1",
-        "GetWinMetaFileBits 0 null mode 1 screen",
-        "GlobalAlloc 40",
-        "GlobalLock",
-        "GetWinMetaFileBits 40 buffer mode 1 screen",
-        "ReleaseDC",
-        "CreateFile out.apm",
-        "Write 22",
-        "Write 40",
-        "Close",
-        "GlobalHandle",
-        "GlobalUnlock",
-        "GlobalHandle",
-        "GlobalFree",
-    };
-    EXPECT_EQ(os.log, expected);
-    expectEverythingReleasedOnce(os, "success");
-}
-
-TEST(ApmWriter, EveryFailureReturns0AndReleasesEverything) {
+TEST(ApmWriter, SavesTheHeaderThenTheWholeMetafileInPlaceOfTheOldFile) {
     struct Case {
         const char* why;
-        Fault fault;
-        bool fileTouched;  // the old file was truncated or rewritten
-        std::uint32_t bytesLeft;
+        std::int32_t tenInchesX;
+        std::uint16_t inch;
+    };
+    const Case cases[] = {{"a 96 dpi screen", 960, 96}, {"rounded to the nearest inch", 1005, 101}};
+    for (const Case& c : cases) {
+        FakeOs os;
+        os.tenInchesX = c.tenInchesX;
+        os.files["out.apm"] = kOldContent;
+        EXPECT_EQ(writePlaceableMetafile(os, metafile(), "out.apm", kBox), 1) << c.why;
+        EXPECT_EQ(os.files["out.apm"], expectedFile(os, c.inch)) << c.why;
+        EXPECT_TRUE(os.releasedAll()) << c.why;
+        EXPECT_EQ(os.screensHeld, 1) << c.why;
+    }
+}
+
+TEST(ApmWriter, FailingAnyPlatformCallReturns0AndReleasesEverything) {
+    std::set<FaultPoint> reached;
+    for (int n = 1;; ++n) {
+        FakeOs os;
+        os.failAt = n;
+        os.files["out.apm"] = kOldContent;
+        const std::int32_t result = writePlaceableMetafile(os, metafile(), "out.apm", kBox);
+        EXPECT_TRUE(os.releasedAll()) << "failing call " << n;
+        if (!os.faultInjected) {
+            EXPECT_EQ(result, 1) << "with no call failing, the save succeeds";
+            break;
+        }
+        reached.insert(*os.failedAt);
+        EXPECT_EQ(result, 0) << "failing call " << n;
+        if (os.filesOpened == 0) {
+            EXPECT_EQ(os.files["out.apm"], kOldContent) << "failing call " << n;
+        }
+        ASSERT_LT(n, 100) << "the sweep must end";
+    }
+    EXPECT_EQ(reached, (std::set<FaultPoint>{FaultPoint::SizeQuery, FaultPoint::Alloc, FaultPoint::Lock,
+                                             FaultPoint::Fill, FaultPoint::Create, FaultPoint::Write}));
+}
+
+TEST(ApmWriter, ShortResultsAreFailuresToo) {
+    struct Case {
+        const char* why;
+        FaultPoint point;
+        int occurrence;  // which call of that kind
+        std::uint32_t result;
+        bool opensFile;
     };
     const Case cases[] = {
-        {"size query reports 0", {FaultPoint::SizeQuery, 0}, false, 0},
-        {"allocation fails", {FaultPoint::Alloc}, false, 0},
-        {"lock fails", {FaultPoint::Lock}, false, 0},
-        {"filling conversion fails", {FaultPoint::Fill, 0}, false, 0},
-        {"filling conversion fills less than promised", {FaultPoint::Fill, 39}, false, 0},
-        {"the file cannot be created", {FaultPoint::Create}, false, 0},
-        {"header write short", {FaultPoint::HeaderWrite, 21}, true, 21},
-        {"header write error", {FaultPoint::HeaderWrite, kWriteError}, true, 0},
-        {"body write short", {FaultPoint::BodyWrite, 39}, true, 22 + 39},
-        {"body write error", {FaultPoint::BodyWrite, kWriteError}, true, 22},
+        {"the metafile converts to nothing", FaultPoint::SizeQuery, 1, 0, false},
+        {"the conversion fills less than promised", FaultPoint::Fill, 1, 39, false},
+        {"a short header write", FaultPoint::Write, 1, 21, true},
+        {"a short body write", FaultPoint::Write, 2, 39, true},
     };
     for (const Case& c : cases) {
         FakeOs os;
-        os.fault = c.fault;
+        int seen = 0;
+        os.schedule = [&](FaultPoint point, std::uint32_t) -> std::optional<std::uint32_t> {
+            if (point == c.point && ++seen == c.occurrence) return c.result;
+            return std::nullopt;
+        };
         os.files["out.apm"] = kOldContent;
         EXPECT_EQ(writePlaceableMetafile(os, metafile(), "out.apm", kBox), 0) << c.why;
-        expectEverythingReleasedOnce(os, c.why);
-        if (c.fileTouched) {
-            EXPECT_EQ(os.files["out.apm"].size(), c.bytesLeft) << c.why << ": the partial file stays";
-        } else {
-            EXPECT_EQ(os.files["out.apm"], kOldContent) << c.why << ": the old file is untouched";
-            EXPECT_EQ(os.filesOpened, 0) << c.why;
+        EXPECT_TRUE(os.releasedAll()) << c.why;
+        EXPECT_EQ(os.filesOpened > 0, c.opensFile) << c.why;
+        if (!c.opensFile) {
+            EXPECT_EQ(os.files["out.apm"], kOldContent) << c.why;
         }
     }
 }
@@ -109,16 +116,9 @@ TEST(ApmWriter, NullArgumentsTouchNothing) {
     for (const Case& c : cases) {
         FakeOs os;
         EXPECT_EQ(writePlaceableMetafile(os, c.metafile, c.name, kBox), 0) << c.why;
-        EXPECT_TRUE(os.log.empty()) << c.why;
+        EXPECT_FALSE(os.anyCall) << c.why;
+        EXPECT_EQ(os.fallibleCalls, 0) << c.why;
     }
-}
-
-TEST(ApmWriter, HeaderCarriesTheScreenResolution) {
-    FakeOs os;
-    os.tenInchesX = 1005;
-    ASSERT_EQ(writePlaceableMetafile(os, metafile(), "out.apm", kBox), 1);
-    EXPECT_EQ(os.files["out.apm"][14], 101);
-    EXPECT_EQ(os.files["out.apm"][15], 0);
 }
 
 }  // namespace

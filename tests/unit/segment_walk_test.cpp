@@ -1,4 +1,6 @@
-// The segment walk, seen through a band that records what it is handed.
+// The segment walk, seen through a band that records what it is handed,
+// over samples whose values are their own indices; and the visible run it
+// starts from.
 #include "plot/segment_walk.h"
 
 #include <gtest/gtest.h>
@@ -6,23 +8,27 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <vector>
+
+#include "plot/sample_traits.h"
+#include "plot/visible_run.h"
 
 namespace grafolin {
 namespace {
 
 struct Visit {
     bool start;
-    std::int32_t index;
+    std::int32_t index;  // the value handed over, which is the sample's index
     std::int32_t previousIndex;
     double col;
     double columnStep;
 };
 
 struct VisitRecorder {
-    void startTrace(std::int32_t firstDrawn, double startColumn) { visits.push_back({true, firstDrawn, -1, startColumn, 0}); }
-    void continueTrace(std::int32_t current, std::int32_t previousIndex, double col, double columnStep) {
-        visits.push_back({false, current, previousIndex, col, columnStep});
+    void start(std::int32_t value, double column) { visits.push_back({true, value, -1, column, 0}); }
+    void step(std::int32_t value, std::int32_t previousValue, double, double column, double columnStep) {
+        visits.push_back({false, value, previousValue, column, columnStep});
     }
     std::vector<std::int32_t> indices() const {
         std::vector<std::int32_t> result;
@@ -32,9 +38,20 @@ struct VisitRecorder {
     std::vector<Visit> visits;
 };
 
+// Samples 0, 1, 2, ...: each value names the sample it was read from, so a
+// read outside the record shows (and the sanitizer tree catches it).
+const std::vector<std::int32_t>& identitySamples() {
+    static const std::vector<std::int32_t> samples = [] {
+        std::vector<std::int32_t> v(2001);
+        std::iota(v.begin(), v.end(), 0);
+        return v;
+    }();
+    return samples;
+}
+
 std::vector<Visit> walk(const SegmentRecord& segment, std::int32_t viewStart, std::int32_t viewEnd, double posPerColumn) {
     VisitRecorder band;
-    walkSegment(segment, viewStart, viewEnd, posPerColumn, band);
+    walkSegment<Int32Samples>(segment, identitySamples().data(), viewStart, viewEnd, posPerColumn, band);
     return band.visits;
 }
 
@@ -58,7 +75,7 @@ TEST(SegmentWalk, SkipsOnlySegmentsWhollyOutsideTheView) {
     for (const Case& c : cases) EXPECT_EQ(!walk(c.segment, 100, 200, 1.0).empty(), c.walked) << c.why;
 }
 
-TEST(SegmentWalk, FindsTheFirstAndLastDrawnSamples) {
+TEST(VisibleRun, FindsTheFirstAndLastDrawnSamples) {
     struct Case {
         const char* why;
         SegmentRecord segment;
@@ -74,6 +91,12 @@ TEST(SegmentWalk, FindsTheFirstAndLastDrawnSamples) {
         {"starts inside the view", {10.0, 3, 5, 120, 140}, 3, 20 / 2.5, 5},
     };
     for (const Case& c : cases) {
+        const auto run = visibleRun(c.segment, 100, 200, 2.5);
+        ASSERT_TRUE(run.has_value()) << c.why;
+        EXPECT_EQ(run->firstDrawn, c.firstDrawn) << c.why;
+        EXPECT_EQ(run->startColumn, c.startColumn) << c.why;
+        EXPECT_EQ(run->lastDrawn, c.lastDrawn) << c.why;
+        // The walk starts there and, stepping one sample a column, ends there.
         const auto visits = walk(c.segment, 100, 200, 2.5);
         ASSERT_FALSE(visits.empty()) << c.why;
         EXPECT_EQ(visits.front().index, c.firstDrawn) << c.why;
@@ -152,11 +175,15 @@ TEST(SegmentWalk, NeverReadsOutsideTheRecord) {
         {"an inverted record holds no sample", {1.0, 10, 5, 0, 100}, 0, 100, -1},
     };
     for (const Case& c : cases) {
+        const auto run = visibleRun(c.segment, c.viewStart, c.viewEnd, 1.0);
         const auto visits = walk(c.segment, c.viewStart, c.viewEnd, 1.0);
         if (c.firstDrawn < 0) {
+            EXPECT_FALSE(run.has_value()) << c.why;
             EXPECT_TRUE(visits.empty()) << c.why;
             continue;
         }
+        ASSERT_TRUE(run.has_value()) << c.why;
+        EXPECT_EQ(run->firstDrawn, c.firstDrawn) << c.why;
         ASSERT_FALSE(visits.empty()) << c.why;
         EXPECT_EQ(visits.front().index, c.firstDrawn) << c.why;
         for (const Visit& v : visits) {
@@ -176,7 +203,8 @@ TEST(SegmentWalk, WalksEveryRecordOfTheTableInOrder) {
         return b;
     }();
     VisitRecorder band;
-    walkSegments(SegmentTableView(reinterpret_cast<const SegmentTable*>(bytes.data())), 0, 100, 1.0, band);
+    walkSegments<Int32Samples>(SegmentTableView(reinterpret_cast<const SegmentTable*>(bytes.data())),
+                               identitySamples().data(), 0, 100, 1.0, band);
     EXPECT_EQ(band.indices(), (std::vector<std::int32_t>{0, 1, 2, 10, 11}));
     EXPECT_TRUE(band.visits[3].start) << "each segment begins anew";
 }

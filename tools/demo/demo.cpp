@@ -16,43 +16,10 @@
 #include <vector>
 
 #include "grafolin.h"
+#include "grafolin_dll.h"
 #include "signal.h"
 
 namespace {
-
-using DrawGraphFn = short(__stdcall*)(void*, const int32_t*, const SegmentTable*, int32_t, int32_t, int32_t, int32_t,
-                                      short, short, short, short);
-using DrawGraph2Fn = short(__stdcall*)(void*, const uint16_t*, const SegmentTable*, int32_t, int32_t, int32_t, int32_t,
-                                       short, short, short, short);
-using DrawSetFn = int32_t(__stdcall*)(int32_t, int32_t);
-using CreateApmFn = int32_t(__stdcall*)(void*, const char*, short, short, short, short);
-
-struct Grafolin {
-    DrawGraphFn drawGraph;
-    DrawGraph2Fn drawGraph2;
-    DrawSetFn drawSetReso;
-    DrawSetFn drawSetOffset;
-    CreateApmFn createApmFile;
-};
-
-template <typename Fn>
-bool bind(HMODULE module, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    if (fn == nullptr) std::printf("Grafolin.dll has no export named %s\n", name);
-    return fn != nullptr;
-}
-
-bool loadGrafolin(Grafolin& g) {
-    HMODULE module = LoadLibraryA("Grafolin.dll");
-    if (module == nullptr) {
-        std::printf("Cannot load Grafolin.dll (error %lu): put it beside the demo or on the DLL search path.\n",
-                    GetLastError());
-        return false;
-    }
-    return bind(module, "_DrawGraph@44", g.drawGraph) & bind(module, "_DrawGraph2@44", g.drawGraph2) &
-           bind(module, "_DrawSetReso@8", g.drawSetReso) & bind(module, "_DrawSetOffset@8", g.drawSetOffset) &
-           bind(module, "_CreateAPMFile@24", g.createApmFile);
-}
 
 // One panel of the sheet: what it shows and how it is drawn.
 struct Panel {
@@ -75,7 +42,7 @@ constexpr int kPlotHeight = kPanelHeight - kLabelHeight - kMargin;
 
 class Sheet {
 public:
-    Sheet(int width, int height) : width_(width), height_(height) {
+    Sheet(int width, int height) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = width;
@@ -147,7 +114,6 @@ public:
     }
 
 private:
-    int width_, height_;
     HDC dc_;
     HBITMAP bitmap_;
     HFONT font_, bold_;
@@ -161,20 +127,20 @@ double nowMs() {
 }
 
 // One drawing call for a panel at the given offset, onto any context.
-void drawPanelTrace(const Grafolin& g, const demo::Signal& signal, const Panel& p, HDC dc, int offsetX, int offsetY) {
-    g.drawSetReso(p.resoX, p.resoY);
-    g.drawSetOffset(offsetX, offsetY);
+void drawPanelTrace(const hosted::GrafolinDll& g, const demo::Signal& signal, const Panel& p, HDC dc, int offsetX, int offsetY) {
+    g.DrawSetReso(p.resoX, p.resoY);
+    g.DrawSetOffset(offsetX, offsetY);
     if (p.sixteenBit) {
-        g.drawGraph2(dc, signal.samples16.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop,
+        g.DrawGraph2(dc, signal.samples16.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop,
                      p.valueBottom, kPlotWidth, kPlotHeight, p.mirror, p.scaleMode);
     } else {
-        g.drawGraph(dc, signal.samples.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop, p.valueBottom,
+        g.DrawGraph(dc, signal.samples.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop, p.valueBottom,
                     kPlotWidth, kPlotHeight, p.mirror, p.scaleMode);
     }
 }
 
 // Records a drawing into an enhanced metafile; the caller deletes it.
-HENHMETAFILE recordPanel(const Grafolin& g, const demo::Signal& signal, const Panel& p) {
+HENHMETAFILE recordPanel(const hosted::GrafolinDll& g, const demo::Signal& signal, const Panel& p) {
     HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, "Grafolin demo\0trace\0");
     drawPanelTrace(g, signal, p, dc, 0, 0);
     return CloseEnhMetaFile(dc);
@@ -218,8 +184,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    Grafolin g{};
-    if (!loadGrafolin(g)) return 1;
+    // Exits with a message when Grafolin.dll or one of its exports is missing.
+    const hosted::GrafolinDll& g = hosted::dll();
 
     const demo::Signal signal = demo::makeSignal(shortRun ? 60000 : 2000000);
     const std::int32_t span = signal.lastPos;
@@ -273,8 +239,8 @@ int main(int argc, char** argv) {
     }
     DeleteObject(tracePen);
     DeleteObject(copyPen);
-    g.drawSetReso(501, 201);
-    g.drawSetOffset(0, 0);
+    g.DrawSetReso(501, 201);
+    g.DrawSetOffset(0, 0);
 
     const std::string sheetPath = folderPath(folder, "grafolin-demo.png");
     const std::wstring wideSheetPath(sheetPath.begin(), sheetPath.end());
@@ -286,7 +252,7 @@ int main(int argc, char** argv) {
     // One drawing kept as a placeable metafile: the narrow-band panel.
     const std::string apmPath = folderPath(folder, "grafolin-trace.apm");
     HENHMETAFILE metafile = recordPanel(g, signal, panels[5]);
-    const int saved = g.createApmFile(metafile, apmPath.c_str(), 0, 0, kPlotWidth, kPlotHeight);
+    const int saved = g.CreateAPMFile(metafile, apmPath.c_str(), 0, 0, kPlotWidth, kPlotHeight);
     DeleteEnhMetaFile(metafile);
     if (!saved) {
         std::printf("Could not save %s\n", apmPath.c_str());

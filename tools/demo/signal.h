@@ -15,7 +15,6 @@ struct Signal {
     std::vector<std::int32_t> samples;
     std::vector<std::uint16_t> samples16;  // the same values clamped to 0..65535
     std::vector<unsigned char> table;      // a SegmentTable of three records
-    std::int32_t firstPos = 0;
     std::int32_t lastPos = 0;
 
     const SegmentTable* segments() const { return reinterpret_cast<const SegmentTable*>(table.data()); }

@@ -1,10 +1,13 @@
 // Records a drawing into an enhanced metafile and reads the drawing calls
-// back out of its records, in the form the native recording device uses.
+// back out of its records, in the form the native recording device uses. A
+// batched PolylineTo reads as a LineTo per point and a Polyline as a move
+// and lines, so a drawing compares by its points whichever way it was sent.
 #pragma once
 
 #include <windows.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "device_call.h"
@@ -13,6 +16,32 @@ namespace hosted {
 
 using grafolin::test::DeviceCall;
 using grafolin::test::Op;
+
+// The points of a Polyline or PolylineTo record: after the bounds, a count
+// and the points, as 32-bit pairs or, in the 16-bit forms, 16-bit pairs.
+inline std::vector<std::pair<std::int32_t, std::int32_t>> polyPoints(const unsigned char* record, std::size_t length,
+                                                                      bool narrow) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> points;
+    if (length < 28) return points;
+    DWORD count = 0;
+    std::memcpy(&count, record + 24, 4);
+    const std::size_t size = narrow ? 4 : 8;
+    for (DWORD k = 0; k < count && 28 + size * (k + 1) <= length; ++k) {
+        const unsigned char* at = record + 28 + size * k;
+        if (narrow) {
+            std::int16_t x = 0, y = 0;
+            std::memcpy(&x, at, 2);
+            std::memcpy(&y, at + 2, 2);
+            points.emplace_back(x, y);
+        } else {
+            std::int32_t x = 0, y = 0;
+            std::memcpy(&x, at, 4);
+            std::memcpy(&y, at + 4, 4);
+            points.emplace_back(x, y);
+        }
+    }
+    return points;
+}
 
 // Metafile records hold RestoreDC as a level relative to the current one;
 // tracking the save level turns it back into the absolute level the caller
@@ -46,6 +75,21 @@ inline std::vector<DeviceCall> callsInMetafile(HENHMETAFILE metafile) {
             case EMR_SETVIEWPORTORGEX: calls.push_back({Op::SetViewportOrg, p[0], p[1]}); break;
             case EMR_MOVETOEX: calls.push_back({Op::MoveTo, p[0], p[1]}); break;
             case EMR_LINETO: calls.push_back({Op::LineTo, p[0], p[1]}); break;
+            case EMR_POLYLINETO:
+            case EMR_POLYLINETO16:
+                for (const auto& [x, y] : polyPoints(&bits[at], length, type == EMR_POLYLINETO16)) {
+                    calls.push_back({Op::LineTo, x, y});
+                }
+                break;
+            case EMR_POLYLINE:
+            case EMR_POLYLINE16: {
+                bool first = true;
+                for (const auto& [x, y] : polyPoints(&bits[at], length, type == EMR_POLYLINE16)) {
+                    calls.push_back({first ? Op::MoveTo : Op::LineTo, x, y});
+                    first = false;
+                }
+                break;
+            }
             // Kept, so that a stray call shows as a mismatch.
             default: calls.push_back({Op::OtherRecord, static_cast<std::int32_t>(type)}); break;
         }

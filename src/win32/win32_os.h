@@ -9,7 +9,6 @@
 namespace grafolin {
 
 static_assert(kMapModeText == MM_TEXT && kMapModeLoEnglish == MM_LOENGLISH, "the writer's mapping modes must be GDI's");
-static_assert(kWriteError == static_cast<std::uint32_t>(HFILE_ERROR), "the writer's write error must be _lwrite's");
 
 class Win32Os {
 public:
@@ -39,15 +38,18 @@ public:
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         return file == INVALID_HANDLE_VALUE ? nullptr : file;
     }
-    std::uint32_t writeFile(OsHandle file, const void* data, std::uint32_t size) {
-        return _lwrite(hfile(file), static_cast<LPCCH>(data), size);
+    bool writeFile(OsHandle file, const void* data, std::uint32_t size, std::uint32_t& written) {
+        DWORD done = 0;
+        const BOOL ok = WriteFile(file, data, size, &done, nullptr);
+        written = done;
+        return ok != FALSE;
     }
-    void closeFile(OsHandle file) { _lclose(hfile(file)); }
+    void closeHandle(OsHandle handle) { CloseHandle(handle); }
 
 private:
     static HDC dc(OsHandle handle) { return static_cast<HDC>(handle); }
-    // On 32-bit Windows a file handle and an HFILE are the same value.
-    static HFILE hfile(OsHandle handle) { return static_cast<HFILE>(reinterpret_cast<INT_PTR>(handle)); }
 };
+
+static_assert(WriterOs<Win32Os>);
 
 }  // namespace grafolin

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "plot/frame.h"
+#include "plot/device.h"
 
 namespace grafolin {
 
@@ -26,5 +26,7 @@ public:
 private:
     HDC dc_;
 };
+
+static_assert(DrawingDevice<GdiDevice>);
 
 }  // namespace grafolin

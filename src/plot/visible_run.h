@@ -1,0 +1,59 @@
+// The visible run of a segment: which of its samples a drawing reaches and
+// where the first of them lies. Every walk starts from it, so the rules that
+// keep a hostile record's run inside the record live here once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "plot/arith.h"
+#include "plot/segment_table.h"
+
+namespace grafolin {
+
+struct VisibleRun {
+    std::int32_t firstDrawn;  // the last sample at or before viewStart (or the first sample)
+    std::int32_t lastDrawn;   // the first sample at or after viewEnd (or the last sample)
+    double startColumn;       // the grid column of firstDrawn: 0 or a little less when cut
+};
+
+// An index limited to first..last (first <= last).
+constexpr std::int32_t clampIndex(std::int32_t index, std::int32_t first, std::int32_t last) {
+    return index < first ? first : index > last ? last : index;
+}
+
+// Nothing when the segment draws nothing: a step of 0, below 0 or not a
+// number places no sample anywhere, a record whose lastIndex lies below its
+// firstIndex holds none, and a segment may lie wholly outside the view.
+//
+// firstDrawn stays inside the record. Positions are whole numbers, so a
+// host's endPos is the last sample's position rounded, and with a fractional
+// step a view starting at endPos would put the first drawn sample one past
+// lastIndex; a record spanning more than 2^31 positions makes the 32-bit
+// differences wrap and would put it anywhere. For every other record the
+// limit changes nothing, and the start column follows the limited index.
+inline std::optional<VisibleRun> visibleRun(const SegmentRecord& segment, std::int32_t viewStart,
+                                            std::int32_t viewEnd, double posPerColumn) {
+    if (!(segment.step > 0.0)) return std::nullopt;
+    if (segment.lastIndex < segment.firstIndex) return std::nullopt;
+    if (segment.startPos > viewEnd || segment.endPos < viewStart) return std::nullopt;
+
+    VisibleRun run{segment.firstIndex, segment.lastIndex, 0.0};
+    if (segment.startPos < viewStart) {
+        std::int32_t skipped = truncToInt32(differenceAsDouble(viewStart, segment.startPos) / segment.step);
+        run.firstDrawn = clampIndex(wrapAdd(segment.firstIndex, skipped), segment.firstIndex, segment.lastIndex);
+        skipped = wrapSub(run.firstDrawn, segment.firstIndex);
+        run.startColumn = ((static_cast<double>(skipped) * segment.step + static_cast<double>(segment.startPos)) -
+                           static_cast<double>(viewStart)) /
+                          posPerColumn;
+    } else {
+        run.startColumn = differenceAsDouble(segment.startPos, viewStart) / posPerColumn;
+    }
+    if (segment.endPos > viewEnd) {
+        const std::int32_t cut = truncToInt32(differenceAsDouble(segment.endPos, viewEnd) / segment.step);
+        if (cut > 0) run.lastDrawn = wrapSub(segment.lastIndex, cut);
+    }
+    return run;
+}
+
+}  // namespace grafolin
