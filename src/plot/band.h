@@ -81,7 +81,7 @@ struct CrossingEmission {
 // the walk advanced. The edges are crossed where the line between the two
 // samples meets them.
 template <typename Traits>
-CrossingEmission crossEdges(const BandGeometry& band, BandState from, BandState to, std::int32_t p, std::int32_t q,
+[[gnu::always_inline]] inline CrossingEmission crossEdges(const BandGeometry& band, BandState from, BandState to, std::int32_t p, std::int32_t q,
                             double previousColumn, double column, double columnStep) {
     double topCross = previousColumn;
     double bottomCross = previousColumn;

@@ -35,18 +35,18 @@ TEST(PlaceableHeader, BytesAreLittleEndianWithTheChecksumLast) {
          120,
          {0xd7, 0xcd, 0xc6, 0x9a, 0x00, 0x00, 0x70, 0x11, 0xfb, 0xff, 0x00, 0x00,
           0x00, 0x00, 0x78, 0x00, 0x00, 0x00, 0x00, 0x00, 0xe2, 0xb9}},
+        // Every bit of the words in play, worked out by hand: the checksum
+        // is the exclusive or of the ten words before it.
+        {"extreme box and resolution",
+         {-32768, 32767, 12345, -1},
+         65535,
+         {0xd7, 0xcd, 0xc6, 0x9a, 0x00, 0x00, 0x00, 0x80, 0xff, 0x7f, 0x39, 0x30,
+          0xff, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0xd7, 0x98}},
     };
     for (const Case& c : cases) {
         const auto header = placeableHeader(c.box, c.inch);
         EXPECT_EQ(std::vector<unsigned char>(header.begin(), header.end()), c.bytes) << c.why;
     }
-}
-
-TEST(PlaceableHeader, ChecksumIsTheXorOfTheTenWordsBeforeIt) {
-    const auto header = placeableHeader({-32768, 32767, 12345, -1}, 65535);
-    std::uint16_t x = 0;
-    for (int i = 0; i < 20; i += 2) x ^= static_cast<std::uint16_t>(header[i] | header[i + 1] << 8);
-    EXPECT_EQ(header[20] | header[21] << 8, x);
 }
 
 }  // namespace
