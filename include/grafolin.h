@@ -9,8 +9,8 @@
  * left, one 4-byte slot each, the callee removes them) and is exported under
  * its decorated name, leading underscore and byte count included:
  *
- *     _DrawGraph@44  _DrawGraph2@44  _DrawSetReso@8  _DrawSetOffset@8
- *     _CreateAPMFile@24
+ *     _DrawGraph@44  _DrawGraph2@44  _DrawGraphPeaks@44  _DrawGraph2Peaks@44
+ *     _DrawSetReso@8  _DrawSetOffset@8  _CreateAPMFile@24
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
@@ -43,9 +43,9 @@
  * same numbers in its version resource. GRAFOLIN_VERSION compares as an
  * integer: major * 10000 + minor * 100 + patch. */
 #define GRAFOLIN_VERSION_MAJOR 0
-#define GRAFOLIN_VERSION_MINOR 1
+#define GRAFOLIN_VERSION_MINOR 2
 #define GRAFOLIN_VERSION_PATCH 0
-#define GRAFOLIN_VERSION_STRING "0.1.0"
+#define GRAFOLIN_VERSION_STRING "0.2.0"
 #define GRAFOLIN_VERSION \
     (GRAFOLIN_VERSION_MAJOR * 10000 + GRAFOLIN_VERSION_MINOR * 100 + GRAFOLIN_VERSION_PATCH)
 
@@ -176,6 +176,55 @@ short GRAFOLIN_CALL DrawGraph2(void *dc, const uint16_t *samples, const SegmentT
                                int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                int32_t valueBottom, short width, short height, short mirror,
                                short scaleMode);
+
+/*
+ * DrawGraphPeaks (_DrawGraphPeaks@44): the peak-preserving trace of signed
+ * 32-bit samples. Same arguments, settings, set-up and tear-down, guards
+ * and return value (0) as DrawGraph; where DrawGraph thins dense data to one
+ * sample per grid column, this draws the picture of every sample in view,
+ * so a spike one sample wide is never lost and does not come and go as the
+ * view scrolls or zooms.
+ *
+ * The picture: per segment, the samples firstDrawn..lastDrawn (as DrawGraph
+ * finds them); sample i at grid column ((k * step + startPos) - viewStart)
+ * / posPerColumn with k = i - firstIndex, and at row (v - valueBottom) *
+ * rowsPerValue + 0.49 truncated toward zero, the difference formed exactly
+ * (never wrapped in 32 bits); device points as DrawGraph makes them (scaled,
+ * shifted, mirrored). The segment is drawn as one polyline through all its
+ * device points, clipped to the band's rows (grid rows 0 to the grid's
+ * height, shifted with the trace) and not clipped left or right. The clip is
+ * intersected with the host's own clip region inside the saved state, and
+ * undone by the tear-down. A segment with one sample in view draws nothing.
+ * With a solid one-pixel pen and a mix mode that gives the same pixel when
+ * drawn twice (the default R2_COPYPEN), the pixels are exactly those of
+ * that polyline; other pens and mix modes are used as selected.
+ *
+ * Far points: a device point more than 2^26 units beyond the band's rows or
+ * the view's columns (judged before any truncation) is not sent as it is:
+ * each line to or from it is cut where it leaves the rectangle of the band's
+ * rows and the view's columns widened by 2^26 on every side, the cut end
+ * rounded to the nearest unit (halves up), since GDI misplaces coordinates
+ * from 2^28 on. A point whose coordinates are not finite numbers (a band of
+ * zero height) is left out.
+ *
+ * Cost: the samples are read once (a SIMD minimum and maximum per device
+ * column); the device sees at most five points per device column, batched
+ * into PolylineTo calls, whatever the sample count.
+ */
+short GRAFOLIN_CALL DrawGraphPeaks(void *dc, const int32_t *samples, const SegmentTable *segments,
+                                   int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                   int32_t valueBottom, short width, short height, short mirror,
+                                   short scaleMode);
+
+/*
+ * DrawGraph2Peaks (_DrawGraph2Peaks@44): as DrawGraphPeaks, for unsigned
+ * 16-bit samples; a 0 stands for valueBottom when valueBottom is negative,
+ * as in DrawGraph2, and every other sample is its value. Returns 0.
+ */
+short GRAFOLIN_CALL DrawGraph2Peaks(void *dc, const uint16_t *samples, const SegmentTable *segments,
+                                    int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                    int32_t valueBottom, short width, short height, short mirror,
+                                    short scaleMode);
 
 /*
  * DrawSetReso (_DrawSetReso@8): sets the layout grid used by drawing calls in

@@ -5,14 +5,21 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 
 namespace grafolin {
 
 // GDI's MM_ANISOTROPIC; the Windows binding checks the value.
 inline constexpr int kMapModeAnisotropic = 8;
 
+// A point in logical units, laid out as GDI's POINT.
+struct PlotPoint {
+    std::int32_t x;
+    std::int32_t y;
+};
+
 template <typename D>
-concept DrawingDevice = requires(D device, int a, int b) {
+concept DrawingDevice = requires(D device, int a, int b, const PlotPoint* points) {
     { device.saveDC() } -> std::convertible_to<int>;  // the saved state's id
     device.restoreDC(a);
     device.setMapMode(a);
@@ -21,6 +28,8 @@ concept DrawingDevice = requires(D device, int a, int b) {
     device.setViewportOrg(a, b);
     device.moveTo(a, b);
     device.lineTo(a, b);
+    device.polylineTo(points, a);                // lines from the current position through a points
+    device.intersectClipRect(a, b, a, b);        // left, top, right, bottom in logical units
 };
 
 }  // namespace grafolin

@@ -1,15 +1,18 @@
 // One drawing call from end to end: set-up, the segment walk feeding the band
 // logic, tear-down. Each point goes to the device the moment it is known;
-// nothing is allocated and no point is buffered.
+// nothing is allocated and no point is buffered. The peak-preserving call
+// below batches its points instead, from a fixed buffer on the stack.
 #pragma once
 
 #include "grafolin.h"
 #include "plot/band.h"
 #include "plot/device.h"
 #include "plot/frame.h"
+#include "plot/peak_walk.h"
 #include "plot/segment_table.h"
 #include "plot/segment_walk.h"
 #include "plot/settings.h"
+#include "plot/simd_minmax.h"
 #include "plot/trace_request.h"
 
 namespace grafolin {
@@ -24,6 +27,39 @@ void drawTrace(Device& device, const typename Traits::Sample* samples, const Seg
         BandClipper<Traits, PlotFrame<Device>> band(frame, request.valueTop, request.valueBottom);
         walkSegments<Traits>(SegmentTableView(segments), samples, request.viewStart, request.viewEnd,
                              frame.posPerColumn(), band);
+    }
+    frame.restore();
+}
+
+}  // namespace grafolin
+
+namespace grafolin {
+
+// One peak-preserving drawing call: the set-up of drawTrace, a clip to the
+// band's rows inside the saved state (so the tear-down undoes it and the
+// host's own clip region still applies), the every-sample walk of each
+// record, tear-down.
+template <typename Traits, DrawingDevice Device>
+void drawPeaks(Device& device, const typename Traits::Sample* samples, const SegmentTable* segments,
+               const TraceRequest& request, const PlotSettings& settings, const ScanKernels& kernels) {
+    PlotFrame<Device> frame(device, request, settings);
+    if (samples != nullptr && segments != nullptr) {
+        const std::int32_t bottomRow = frame.toDeviceY(0);
+        const std::int32_t topRow = frame.toDeviceY(frame.gridHeight());
+        const std::int32_t lowRow = bottomRow < topRow ? bottomRow : topRow;
+        const std::int32_t highRow = bottomRow < topRow ? topRow : bottomRow;
+        frame.clipToRows(lowRow, highRow);
+
+        const double leftX = frame.toDeviceX(0.0);
+        const double rightX = frame.toDeviceX(differenceAsDouble(frame.gridWidth(), 1));
+        const ReachRectangle reach{(leftX < rightX ? leftX : rightX) - kFarMargin,
+                                   (leftX < rightX ? rightX : leftX) + kFarMargin, lowRow - kFarMargin,
+                                   highRow + kFarMargin};
+        PeakWalk<Traits, PlotFrame<Device>> walk(samples, frame, request.valueBottom, kernels, reach);
+        const SegmentTableView table(segments);
+        const std::int32_t count = table.count();
+        for (std::int32_t k = 0; k < count; ++k) walk.segment(table.record(k), request.viewStart, request.viewEnd);
+        walk.finish();
     }
     frame.restore();
 }

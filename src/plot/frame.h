@@ -41,9 +41,9 @@ public:
             device_.setViewportOrg(0, request.height);
         }
 
-        const std::int16_t gridWidth = direct ? request.width : low16(settings.resoX);
+        gridWidth_ = direct ? request.width : low16(settings.resoX);
         gridHeight_ = direct ? request.height : low16(settings.resoY);
-        posPerColumn_ = differenceAsDouble(request.viewEnd, request.viewStart) / differenceAsDouble(gridWidth, 1);
+        posPerColumn_ = differenceAsDouble(request.viewEnd, request.viewStart) / differenceAsDouble(gridWidth_, 1);
         rowsPerValue_ = differenceAsDouble(gridHeight_, 1) / differenceAsDouble(request.valueTop, request.valueBottom);
     }
 
@@ -53,6 +53,7 @@ public:
     // The tear-down: mapping mode, extents and origins return to the caller's.
     void restore() { device_.restoreDC(savedState_); }
 
+    std::int16_t gridWidth() const { return gridWidth_; }
     std::int16_t gridHeight() const { return gridHeight_; }
     double posPerColumn() const { return posPerColumn_; }
     double rowsPerValue() const { return rowsPerValue_; }
@@ -63,6 +64,24 @@ public:
 
     void emitMove(std::int32_t x, std::int32_t y) { device_.moveTo(shiftedX(x), shiftedY(y)); }
     void emitLine(std::int32_t x, std::int32_t y) { device_.lineTo(shiftedX(x), shiftedY(y)); }
+
+    // For the batched emitters: the device point before truncation (column
+    // or row scaled, with the rounding bias), the shift on its own, a batch
+    // of points already shifted, and a move to a point already shifted.
+    double unroundedDeviceX(double column) const { return column * scaleX_ + kDeviceRoundingBias; }
+    double unroundedDeviceY(double row) const { return row * scaleY_ + kDeviceRoundingBias; }
+    PlotPoint shifted(std::int32_t x, std::int32_t y) const { return {shiftedX(x), shiftedY(y)}; }
+    void emitPolyline(const PlotPoint* points, int count) { device_.polylineTo(points, count); }
+    void emitShiftedMove(const PlotPoint& point) { device_.moveTo(point.x, point.y); }
+
+    // Clips further drawing, inside the saved state, to the device rows
+    // lowRow..highRow (before the shift, both drawn) and to columns far
+    // wider than any plot. With the vertical axis up, the logical rectangle
+    // from lowRow - 1 to highRow covers exactly those rows once mapped.
+    void clipToRows(std::int32_t lowRow, std::int32_t highRow) {
+        constexpr std::int32_t kWide = 1 << 27;
+        device_.intersectClipRect(-kWide, wrapSub(shiftedY(lowRow), 1), kWide, shiftedY(highRow));
+    }
 
 private:
     // The mapping turns logical x around when mirrored, so the offset is
@@ -78,6 +97,7 @@ private:
     double scaleY_ = 1.0;
     int savedState_ = 0;
     bool mirror_ = false;
+    std::int16_t gridWidth_ = 0;
     std::int16_t gridHeight_ = 0;
     double posPerColumn_ = 0.0;
     double rowsPerValue_ = 0.0;

@@ -10,6 +10,7 @@
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "plot/settings.h"
+#include "scan_kernels.h"
 #include "win32_os.h"
 
 namespace {
@@ -26,6 +27,16 @@ short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTabl
     const grafolin::FloatingPointShield shield;
     grafolin::GdiDevice device(static_cast<HDC>(dc));
     grafolin::drawTrace<Traits>(device, samples, segments, request, plotSettings);
+    return 0;
+}
+
+// Both peak-preserving entry points.
+template <typename Traits>
+short drawPeaksOn(void* dc, const typename Traits::Sample* samples, const SegmentTable* segments,
+                  const grafolin::TraceRequest& request) {
+    const grafolin::FloatingPointShield shield;
+    grafolin::GdiDevice device(static_cast<HDC>(dc));
+    grafolin::drawPeaks<Traits>(device, samples, segments, request, plotSettings, grafolin::scanKernels());
     return 0;
 }
 
@@ -53,6 +64,22 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph2(void* dc, const uint16_t* samples,
                                               short scaleMode) {
     return drawOn<grafolin::UInt16Samples>(dc, samples, segments,
                                            {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode});
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraphPeaks(void* dc, const int32_t* samples, const SegmentTable* segments,
+                                                  int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                                  int32_t valueBottom, short width, short height, short mirror,
+                                                  short scaleMode) {
+    return drawPeaksOn<grafolin::Int32Samples>(
+        dc, samples, segments, {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode});
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph2Peaks(void* dc, const uint16_t* samples, const SegmentTable* segments,
+                                                   int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                                   int32_t valueBottom, short width, short height, short mirror,
+                                                   short scaleMode) {
+    return drawPeaksOn<grafolin::UInt16Samples>(
+        dc, samples, segments, {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode});
 }
 
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSetReso(int32_t resoX, int32_t resoY) {

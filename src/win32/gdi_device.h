@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #include "plot/device.h"
 
 namespace grafolin {
@@ -22,11 +24,18 @@ public:
     void setViewportOrg(int x, int y) { SetViewportOrgEx(dc_, x, y, nullptr); }
     void moveTo(int x, int y) { MoveToEx(dc_, x, y, nullptr); }
     void lineTo(int x, int y) { LineTo(dc_, x, y); }
+    void polylineTo(const PlotPoint* points, int count) {
+        PolylineTo(dc_, reinterpret_cast<const POINT*>(points), static_cast<DWORD>(count));
+    }
+    void intersectClipRect(int left, int top, int right, int bottom) { IntersectClipRect(dc_, left, top, right, bottom); }
 
 private:
     HDC dc_;
 };
 
 static_assert(DrawingDevice<GdiDevice>);
+static_assert(sizeof(PlotPoint) == sizeof(POINT) && offsetof(POINT, x) == offsetof(PlotPoint, x) &&
+                  offsetof(POINT, y) == offsetof(PlotPoint, y),
+              "the core's points must be GDI's");
 
 }  // namespace grafolin

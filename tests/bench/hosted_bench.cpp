@@ -90,6 +90,7 @@ void replay(HDC dc, const std::vector<DeviceCall>& calls) {
             case Op::SetViewportOrg: SetViewportOrgEx(dc, c.a, c.b, nullptr); break;
             case Op::MoveTo: MoveToEx(dc, c.a, c.b, nullptr); break;
             case Op::LineTo: LineTo(dc, c.a, c.b); break;
+            case Op::IntersectClipRect: IntersectClipRect(dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom); break;
             case Op::OtherRecord: break;
         }
     }

@@ -2,6 +2,8 @@
 // and folds their coordinates into a sum a compiler must keep.
 #pragma once
 
+#include "plot/device.h"
+
 namespace grafolin::test {
 
 struct CountingDevice {
@@ -13,11 +15,17 @@ struct CountingDevice {
     void setViewportOrg(int, int) {}
     void moveTo(int x, int y) { point(x, y); }
     void lineTo(int x, int y) { point(x, y); }
+    void polylineTo(const PlotPoint* points, int count) {
+        ++calls;
+        for (int k = 0; k < count; ++k) point(points[k].x, points[k].y);
+    }
+    void intersectClipRect(int, int, int, int) {}
     void point(int x, int y) {
         ++points;
         sum += static_cast<unsigned>(x) * 31u + static_cast<unsigned>(y);
     }
     long points = 0;
+    long calls = 0;  // polyline calls
     unsigned sum = 0;
 };
 

@@ -12,12 +12,31 @@ namespace grafolin::test {
 
 // OtherRecord stands for a metafile record of any other kind, which the core
 // must never cause.
-enum class Op { SaveDC, RestoreDC, SetMapMode, SetWindowExt, SetViewportExt, SetViewportOrg, MoveTo, LineTo, OtherRecord };
+// A PolylineTo is read as a LineTo per point, so a batched drawing compares
+// with one drawn point by point.
+enum class Op {
+    SaveDC,
+    RestoreDC,
+    SetMapMode,
+    SetWindowExt,
+    SetViewportExt,
+    SetViewportOrg,
+    MoveTo,
+    LineTo,
+    IntersectClipRect,
+    OtherRecord
+};
+
+struct ClipRect {
+    std::int32_t left, top, right, bottom;
+    bool operator==(const ClipRect&) const = default;
+};
 
 struct DeviceCall {
     Op op;
     std::int32_t a = 0;
     std::int32_t b = 0;
+    ClipRect clip = {};  // IntersectClipRect only
     bool operator==(const DeviceCall&) const = default;
 };
 
@@ -31,6 +50,7 @@ inline const char* opName(Op op) {
         case Op::SetViewportOrg: return "SetViewportOrgEx";
         case Op::MoveTo: return "MoveToEx";
         case Op::LineTo: return "LineTo";
+        case Op::IntersectClipRect: return "IntersectClipRect";
         case Op::OtherRecord: return "OtherRecord";
     }
     return "?";
@@ -41,6 +61,9 @@ inline std::string toString(const DeviceCall& call) {
     out << opName(call.op);
     switch (call.op) {
         case Op::SaveDC: break;
+        case Op::IntersectClipRect:
+            out << ' ' << call.clip.left << ' ' << call.clip.top << ' ' << call.clip.right << ' ' << call.clip.bottom;
+            break;
         case Op::RestoreDC:
         case Op::OtherRecord:
         case Op::SetMapMode: out << ' ' << call.a; break;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 namespace hosted {
 
@@ -39,6 +40,22 @@ public:
         GdiFlush();
         const unsigned char* p = bits_ + y * stride_ + x * 3;
         return p[0] == 0 && p[1] == 0 && p[2] == 0;
+    }
+
+    // The pixels of the two canvases that differ in being black, up to
+    // `limit` of them reported in `where`.
+    int differences(const DibCanvas& other, int width, int height, std::string* where, int limit = 5) const {
+        GdiFlush();
+        int count = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (black(x, y) == other.black(x, y)) continue;
+                if (count++ < limit && where != nullptr) {
+                    *where += " (" + std::to_string(x) + "," + std::to_string(y) + (black(x, y) ? " only here)" : " only there)");
+                }
+            }
+        }
+        return count;
     }
 
 private:

@@ -16,6 +16,7 @@ namespace hosted {
 
 using grafolin::test::DeviceCall;
 using grafolin::test::Op;
+using grafolin::test::ClipRect;
 
 // The points of a Polyline or PolylineTo record: after the bounds, a count
 // and the points, as 32-bit pairs or, in the 16-bit forms, 16-bit pairs.
@@ -75,6 +76,12 @@ inline std::vector<DeviceCall> callsInMetafile(HENHMETAFILE metafile) {
             case EMR_SETVIEWPORTORGEX: calls.push_back({Op::SetViewportOrg, p[0], p[1]}); break;
             case EMR_MOVETOEX: calls.push_back({Op::MoveTo, p[0], p[1]}); break;
             case EMR_LINETO: calls.push_back({Op::LineTo, p[0], p[1]}); break;
+            case EMR_INTERSECTCLIPRECT: {
+                ClipRect clip{};
+                if (length >= 24) std::memcpy(&clip, &bits[at + 8], 16);
+                calls.push_back({Op::IntersectClipRect, 0, 0, clip});
+                break;
+            }
             case EMR_POLYLINETO:
             case EMR_POLYLINETO16:
                 for (const auto& [x, y] : polyPoints(&bits[at], length, type == EMR_POLYLINETO16)) {

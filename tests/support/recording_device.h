@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device_call.h"
+#include "plot/device.h"
 
 namespace grafolin::test {
 
@@ -24,6 +25,13 @@ public:
     void setViewportOrg(int x, int y) { calls.push_back({Op::SetViewportOrg, x, y}); }
     void moveTo(int x, int y) { calls.push_back({Op::MoveTo, x, y}); }
     void lineTo(int x, int y) { calls.push_back({Op::LineTo, x, y}); }
+    void polylineTo(const PlotPoint* points, int count) {
+        ++polylines;
+        for (int k = 0; k < count; ++k) calls.push_back({Op::LineTo, points[k].x, points[k].y});
+    }
+    void intersectClipRect(int left, int top, int right, int bottom) {
+        calls.push_back({Op::IntersectClipRect, 0, 0, {left, top, right, bottom}});
+    }
 
     // Only the MoveToEx/LineTo calls, in order.
     std::vector<DeviceCall> points() const {
@@ -35,6 +43,7 @@ public:
     }
 
     std::vector<DeviceCall> calls;
+    int polylines = 0;  // how many PolylineTo calls the points came in
 
 private:
     int level_ = 0;

@@ -1,0 +1,258 @@
+// The peak-preserving walk: every sample in view counts. Within one device
+// column every line of the trace is vertical, so the first point, the
+// lowest, the highest and the last give the pixels of all of them; a
+// column's samples are one contiguous index range, found from the exact
+// column of the samples at its boundary, and scanned with a SIMD minimum
+// and maximum. The lines between columns are kept as they are. In a
+// segment's last column, where no line leaves the last point, the column
+// is reduced sample by sample instead, and a trace that ends on its extreme
+// after leaving it keeps one more point so the extreme's pixel is drawn.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
+#include "plot/arith.h"
+#include "plot/peak_polyline.h"
+#include "plot/segment_table.h"
+#include "plot/simd_minmax.h"
+#include "plot/visible_run.h"
+
+namespace grafolin {
+
+template <typename Traits, typename Frame>
+class PeakWalk {
+public:
+    using Sample = typename Traits::Sample;
+
+    PeakWalk(const Sample* samples, Frame& frame, std::int32_t valueBottom, const ScanKernels& kernels,
+             const ReachRectangle& reach)
+        : samples_(samples), frame_(frame), valueBottom_(valueBottom), kernels_(kernels), reach_(reach),
+          polyline_(frame, reach) {}
+
+    void segment(const SegmentRecord& s, std::int32_t viewStart, std::int32_t viewEnd) {
+        const auto run = visibleRun(s, viewStart, viewEnd, frame_.posPerColumn());
+        if (!run || run->lastDrawn <= run->firstDrawn) return;  // a single point draws nothing
+        segment_ = &s;
+        viewStart_ = viewStart;
+        first_ = run->firstDrawn;
+        last_ = run->lastDrawn;
+
+        polyline_.start(point(first_));
+        std::int64_t width = 1;  // the previous column's sample count: the guess for the next
+        for (std::int32_t i = first_; i <= last_;) {
+            const std::optional<std::int32_t> x = columnOf(i);
+            std::int32_t end = i;
+            if (x) end = columnEnd(i, *x, width);
+            if (end == last_) {
+                lastColumn(i, end);
+            } else {
+                column(i, end);
+            }
+            width = static_cast<std::int64_t>(end) - i + 1;
+            i = end + 1;
+        }
+    }
+
+    void finish() { polyline_.flush(); }
+
+private:
+    // Sample i's grid column, by the rule every sample follows.
+    double gridColumn(std::int32_t i) const {
+        const double k = static_cast<double>(wrapSub(i, segment_->firstIndex));
+        return ((k * segment_->step + static_cast<double>(segment_->startPos)) - static_cast<double>(viewStart_)) /
+               frame_.posPerColumn();
+    }
+
+    double deviceX(std::int32_t i) const {
+        const double x = frame_.unroundedDeviceX(gridColumn(i));
+        return x >= reach_.left && x <= reach_.right ? static_cast<double>(truncToInt32(x)) : x;
+    }
+
+    // The device column of a sample within reach; nothing for one beyond.
+    std::optional<std::int32_t> columnOf(std::int32_t i) const {
+        const double x = frame_.unroundedDeviceX(gridColumn(i));
+        if (!(x >= reach_.left && x <= reach_.right)) return std::nullopt;
+        return truncToInt32(x);
+    }
+
+    // The value a sample stands for; v - valueBottom is formed exactly, so a
+    // value far above the band stays far above it.
+    double deviceY(std::int32_t value) const {
+        const double row = std::trunc((static_cast<double>(Traits::standIn(value, valueBottom_)) -
+                                       static_cast<double>(valueBottom_)) *
+                                          frame_.rowsPerValue() +
+                                      kRowRoundingBias);
+        const double y = frame_.unroundedDeviceY(row);
+        return y >= reach_.bottom && y <= reach_.top ? static_cast<double>(truncToInt32(y)) : y;
+    }
+
+    std::int32_t valueAt(std::int32_t i) const { return Traits::widen(samples_[i]); }
+    PeakPoint point(std::int32_t i) const { return {deviceX(i), deviceY(valueAt(i))}; }
+
+    // The last index of the column that starts at i0 in device column x:
+    // the previous column's width first, then doubling and halving, each
+    // probe by the exact rule. Columns only grow (or only shrink) with the
+    // index, so a column's samples are contiguous.
+    std::int32_t columnEnd(std::int32_t i0, std::int32_t x, std::int64_t guess) const {
+        auto inColumn = [&](std::int64_t j) {
+            const auto c = columnOf(static_cast<std::int32_t>(j));
+            return c && *c == x;
+        };
+        const std::int64_t end = last_;
+        std::int64_t good = i0;
+        std::int64_t bad = end + 1;
+        const std::int64_t guessed = i0 + guess - 1;
+        if (guessed > good && guessed <= end) {
+            if (inColumn(guessed)) {
+                if (guessed == end || !inColumn(guessed + 1)) return static_cast<std::int32_t>(guessed);
+                good = guessed + 1;
+            } else {
+                bad = guessed;
+            }
+        }
+        for (std::int64_t stride = 1; bad == end + 1;) {
+            const std::int64_t j = good + stride > end ? end : good + stride;
+            if (j == good) break;
+            if (!inColumn(j)) {
+                bad = j;
+                break;
+            }
+            good = j;
+            stride *= 2;
+        }
+        while (bad - good > 1) {
+            const std::int64_t mid = good + (bad - good) / 2;
+            if (inColumn(mid)) {
+                good = mid;
+            } else {
+                bad = mid;
+            }
+        }
+        return static_cast<std::int32_t>(good);
+    }
+
+    SampleRange32 range(std::int32_t a, std::int32_t b) const {
+        const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1);
+        if constexpr (std::is_same_v<Sample, std::uint16_t>) {
+            return kernels_.range16(samples_ + a, n);
+        } else {
+            return kernels_.range32(samples_ + a, n);
+        }
+    }
+
+    // The first index in from..to (both included) holding value a or b.
+    std::int32_t firstOf(std::int32_t from, std::int32_t to, std::int32_t a, std::int32_t b) const {
+        const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(to) - from + 1);
+        std::size_t at;
+        if constexpr (std::is_same_v<Sample, std::uint16_t>) {
+            at = kernels_.firstOf16(samples_ + from, n, static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b));
+        } else {
+            at = kernels_.firstOf32(samples_ + from, n, a, b);
+        }
+        return static_cast<std::int32_t>(static_cast<std::int64_t>(from) + static_cast<std::int64_t>(at));
+    }
+
+    void to(std::int32_t i) {
+        if (i != first_) polyline_.lineTo(point(i));
+    }
+
+    // Samples a..b of one device column, not the segment's last: the first,
+    // the least and the greatest value at their first occurrences, in order,
+    // and the last. (The value's extremes are the rows' extremes; which of
+    // the two comes first changes no pixel, as the line leaving the last
+    // point draws its own.)
+    void column(std::int32_t a, std::int32_t b) {
+        to(a);
+        if (a == b) return;
+        const SampleRange32 r = range(a, b);
+        if (r.least != r.greatest) {
+            const std::int32_t j1 = firstOf(a, b, r.least, r.greatest);
+            const std::int32_t other = valueAt(j1) == r.least ? r.greatest : r.least;
+            const std::int32_t j2 = firstOf(j1, b, other, other);
+            if (j1 != a && j1 != b) to(j1);
+            if (j2 != a && j2 != b) to(j2);
+        }
+        to(b);
+    }
+
+    // The clamped device row of a sample within its column: a vertical line
+    // cut at the reach is the line to the clamped point.
+    double rowInColumn(std::int32_t i) const {
+        const double y = deviceY(valueAt(i));
+        return y < reach_.bottom ? reach_.bottom : y > reach_.top ? reach_.top : y;
+    }
+
+    // The segment's last column, sample by sample: the first, the lowest
+    // and the highest row at their first occurrences in order, the last;
+    // and where the trace ends on a row it left earlier that none of those
+    // lines leave, the point after it leaves that row.
+    void lastColumn(std::int32_t a, std::int32_t b) {
+        to(a);
+        if (a == b) return;
+        const double endRow = rowInColumn(b);
+        if (!std::isfinite(endRow) || !std::isfinite(rowInColumn(a))) {
+            to(b);
+            return;
+        }
+        // One pass: the extremes' first occurrences, and whether (and where
+        // first) a line of the whole trace draws the last point's row.
+        std::int32_t lowest = a, highest = a, leaving = -1;
+        double lowRow = rowInColumn(a), highRow = lowRow, previous = lowRow;
+        bool wholeDraws = false;
+        for (std::int32_t j = a + 1; j <= b; ++j) {
+            const double y = rowInColumn(j);
+            if (y < lowRow) lowRow = y, lowest = j;
+            if (y > highRow) highRow = y, highest = j;
+            if (drawsRow(previous, y, endRow)) {
+                wholeDraws = true;
+                if (leaving < 0 && previous == endRow) leaving = j;
+            }
+            previous = y;
+        }
+        std::int32_t kept[5];
+        int count = 0;
+        for (std::int32_t j : {a, lowest < highest ? lowest : highest, lowest < highest ? highest : lowest, b}) {
+            if (count == 0 || kept[count - 1] != j) kept[count++] = j;
+        }
+        bool keptDraws = false;
+        for (int k = 0; k + 1 < count; ++k) keptDraws |= drawsRow(rowInColumn(kept[k]), rowInColumn(kept[k + 1]), endRow);
+        if (wholeDraws && !keptDraws && leaving >= 0) {
+            // The first kept point on that row is followed by a point on the
+            // same row; the sample where the trace first leaves it goes
+            // between them.
+            for (int k = 0; k < count; ++k) {
+                if (rowInColumn(kept[k]) != endRow) continue;
+                for (int m = count; m > k + 1; --m) kept[m] = kept[m - 1];
+                kept[k + 1] = leaving;
+                ++count;
+                break;
+            }
+        }
+        for (int k = 1; k < count; ++k) to(kept[k]);
+    }
+
+    // Whether a vertical line from row `from` to row `to` draws row `row`:
+    // GDI draws a line's first pixel and every pixel up to its last, never
+    // the last itself.
+    static bool drawsRow(double from, double to, double row) {
+        if (from == to) return false;
+        return from < to ? row >= from && row < to : row <= from && row > to;
+    }
+
+    const Sample* samples_;
+    Frame& frame_;
+    std::int32_t valueBottom_;
+    const ScanKernels& kernels_;
+    ReachRectangle reach_;
+    PeakPolyline<Frame> polyline_;
+    const SegmentRecord* segment_ = nullptr;
+    std::int32_t viewStart_ = 0;
+    std::int32_t first_ = 0;
+    std::int32_t last_ = 0;
+};
+
+}  // namespace grafolin

@@ -1,0 +1,208 @@
+// The scans of the peak-preserving walk: the least and greatest sample of a
+// range, and the first sample of a range equal to one of two values. SSE2 is
+// the baseline; AVX2 kernels give identical answers faster where the
+// processor has them. Which set runs is chosen once by the caller (the
+// Windows binding asks cpuid at load) and passed in as plain function
+// pointers: one indirect call per device column, none per sample.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <emmintrin.h>
+#if defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace grafolin {
+
+struct SampleRange32 {
+    std::int32_t least;
+    std::int32_t greatest;
+};
+
+// Every kernel takes a non-empty range.
+struct ScanKernels {
+    SampleRange32 (*range32)(const std::int32_t* samples, std::size_t count);
+    SampleRange32 (*range16)(const std::uint16_t* samples, std::size_t count);  // as 0..65535
+    // The index of the first sample equal to a or b, or count when none is.
+    std::size_t (*firstOf32)(const std::int32_t* samples, std::size_t count, std::int32_t a, std::int32_t b);
+    std::size_t (*firstOf16)(const std::uint16_t* samples, std::size_t count, std::uint16_t a, std::uint16_t b);
+};
+
+namespace simd {
+
+// SSE2 has no 32-bit minimum or maximum: a compare and a masked exchange,
+// three operations a bound, on two accumulators so they overlap.
+inline __m128i select(__m128i mask, __m128i ifSet, __m128i otherwise) {
+    return _mm_xor_si128(otherwise, _mm_and_si128(mask, _mm_xor_si128(ifSet, otherwise)));
+}
+
+inline SampleRange32 range32Sse2(const std::int32_t* p, std::size_t n) {
+    std::size_t i = 0;
+    std::int32_t least = p[0], greatest = p[0];
+    if (n >= 8) {
+        __m128i lo0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hi0 = lo0, lo1 = lo0, hi1 = lo0;
+        for (; i + 8 <= n; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 4));
+            lo0 = select(_mm_cmplt_epi32(a, lo0), a, lo0);
+            hi0 = select(_mm_cmpgt_epi32(a, hi0), a, hi0);
+            lo1 = select(_mm_cmplt_epi32(b, lo1), b, lo1);
+            hi1 = select(_mm_cmpgt_epi32(b, hi1), b, hi1);
+        }
+        const __m128i lo = select(_mm_cmplt_epi32(lo1, lo0), lo1, lo0);
+        const __m128i hi = select(_mm_cmpgt_epi32(hi1, hi0), hi1, hi0);
+        alignas(16) std::int32_t l[4], h[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(l), lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(h), hi);
+        least = l[0];
+        greatest = h[0];
+        for (int k = 1; k < 4; ++k) {
+            least = l[k] < least ? l[k] : least;
+            greatest = h[k] > greatest ? h[k] : greatest;
+        }
+    }
+    for (; i < n; ++i) {
+        least = p[i] < least ? p[i] : least;
+        greatest = p[i] > greatest ? p[i] : greatest;
+    }
+    return {least, greatest};
+}
+
+// Unsigned 16-bit through SSE2's signed minimum and maximum, with the sign
+// bit flipped on the way in and out.
+inline SampleRange32 range16Sse2(const std::uint16_t* p, std::size_t n) {
+    std::size_t i = 0;
+    std::uint16_t least = p[0], greatest = p[0];
+    if (n >= 16) {
+        const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+        __m128i lo0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), flip);
+        __m128i hi0 = lo0, lo1 = lo0, hi1 = lo0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), flip);
+            const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8)), flip);
+            lo0 = _mm_min_epi16(lo0, a);
+            hi0 = _mm_max_epi16(hi0, a);
+            lo1 = _mm_min_epi16(lo1, b);
+            hi1 = _mm_max_epi16(hi1, b);
+        }
+        alignas(16) std::uint16_t l[8], h[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(_mm_min_epi16(lo0, lo1), flip));
+        _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(_mm_max_epi16(hi0, hi1), flip));
+        least = l[0];
+        greatest = h[0];
+        for (int k = 1; k < 8; ++k) {
+            least = l[k] < least ? l[k] : least;
+            greatest = h[k] > greatest ? h[k] : greatest;
+        }
+    }
+    for (; i < n; ++i) {
+        least = p[i] < least ? p[i] : least;
+        greatest = p[i] > greatest ? p[i] : greatest;
+    }
+    return {least, greatest};
+}
+
+inline std::size_t firstOf32Sse2(const std::int32_t* p, std::size_t n, std::int32_t a, std::int32_t b) {
+    std::size_t i = 0;
+    const __m128i va = _mm_set1_epi32(a), vb = _mm_set1_epi32(b);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(v, va), _mm_cmpeq_epi32(v, vb)));
+        if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 4;
+    }
+    for (; i < n; ++i) {
+        if (p[i] == a || p[i] == b) return i;
+    }
+    return n;
+}
+
+inline std::size_t firstOf16Sse2(const std::uint16_t* p, std::size_t n, std::uint16_t a, std::uint16_t b) {
+    std::size_t i = 0;
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)));
+        if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 2;
+    }
+    for (; i < n; ++i) {
+        if (p[i] == a || p[i] == b) return i;
+    }
+    return n;
+}
+
+#if defined(__GNUC__)
+#define GRAFOLIN_AVX2 __attribute__((target("avx2")))
+
+GRAFOLIN_AVX2 inline SampleRange32 range32Avx2(const std::int32_t* p, std::size_t n) {
+    if (n < 16) return range32Sse2(p, n);
+    __m256i lo0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i hi0 = lo0, lo1 = lo0, hi1 = lo0;
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 8));
+        lo0 = _mm256_min_epi32(lo0, a);
+        hi0 = _mm256_max_epi32(hi0, a);
+        lo1 = _mm256_min_epi32(lo1, b);
+        hi1 = _mm256_max_epi32(hi1, b);
+    }
+    alignas(32) std::int32_t l[8], h[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l), _mm256_min_epi32(lo0, lo1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(h), _mm256_max_epi32(hi0, hi1));
+    std::int32_t least = l[0], greatest = h[0];
+    for (int k = 1; k < 8; ++k) {
+        least = l[k] < least ? l[k] : least;
+        greatest = h[k] > greatest ? h[k] : greatest;
+    }
+    for (; i < n; ++i) {
+        least = p[i] < least ? p[i] : least;
+        greatest = p[i] > greatest ? p[i] : greatest;
+    }
+    return {least, greatest};
+}
+
+GRAFOLIN_AVX2 inline SampleRange32 range16Avx2(const std::uint16_t* p, std::size_t n) {
+    if (n < 32) return range16Sse2(p, n);
+    __m256i lo0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i hi0 = lo0, lo1 = lo0, hi1 = lo0;
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 16));
+        lo0 = _mm256_min_epu16(lo0, a);
+        hi0 = _mm256_max_epu16(hi0, a);
+        lo1 = _mm256_min_epu16(lo1, b);
+        hi1 = _mm256_max_epu16(hi1, b);
+    }
+    alignas(32) std::uint16_t l[16], h[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l), _mm256_min_epu16(lo0, lo1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(h), _mm256_max_epu16(hi0, hi1));
+    std::uint16_t least = l[0], greatest = h[0];
+    for (int k = 1; k < 16; ++k) {
+        least = l[k] < least ? l[k] : least;
+        greatest = h[k] > greatest ? h[k] : greatest;
+    }
+    for (; i < n; ++i) {
+        least = p[i] < least ? p[i] : least;
+        greatest = p[i] > greatest ? p[i] : greatest;
+    }
+    return {least, greatest};
+}
+#undef GRAFOLIN_AVX2
+#endif
+
+}  // namespace simd
+
+inline constexpr ScanKernels kSse2Kernels{simd::range32Sse2, simd::range16Sse2, simd::firstOf32Sse2,
+                                          simd::firstOf16Sse2};
+#if defined(__GNUC__)
+// The searches stop at the first hit, in data just scanned and still in the
+// cache: SSE2 serves them on either path.
+inline constexpr ScanKernels kAvx2Kernels{simd::range32Avx2, simd::range16Avx2, simd::firstOf32Sse2,
+                                          simd::firstOf16Sse2};
+#endif
+
+}  // namespace grafolin

@@ -1,0 +1,140 @@
+// The peak-preserving traces under this platform's GDI: each drawing sets
+// exactly the pixels of a Polyline through the device point of every sample
+// in view, clipped to the band's rows, drawn here by the test from the rules
+// alone into a second DIB section.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "case_call.h"
+#include "check.h"
+#include "dc_state.h"
+#include "dib_canvas.h"
+#include "grafolin_dll.h"
+#include "peak_cases.h"
+
+namespace {
+
+using grafolin::test::ReferencePoint;
+using grafolin::test::ReferenceTrace;
+using grafolin::test::TraceCase;
+using hosted::dll;
+
+// Where a logical point of the drawing's mapping lands in the canvas.
+struct Placement {
+    const TraceCase& c;
+    POINT device(double x, double y) const {
+        const auto lx = static_cast<LONG>(x), ly = static_cast<LONG>(y);
+        const LONG sx = c.request.mirror ? lx - c.settings.offsetX : lx + c.settings.offsetX;
+        const LONG sy = ly - c.settings.offsetY;
+        return {c.request.mirror ? c.request.width - sx : sx, c.request.height - sy};
+    }
+};
+
+// The line from p to q cut to the reach; false when it misses it.
+bool cutToReach(const ReferenceTrace& t, ReferencePoint p, ReferencePoint q, ReferencePoint& a, ReferencePoint& b) {
+    double t0 = 0, t1 = 1;
+    const double d[4] = {-(q.x - p.x), q.x - p.x, -(q.y - p.y), q.y - p.y};
+    const double room[4] = {p.x - t.reachLeft, t.reachRight - p.x, p.y - t.reachBottom, t.reachTop - p.y};
+    for (int k = 0; k < 4; ++k) {
+        if (d[k] == 0) {
+            if (room[k] < 0) return false;
+            continue;
+        }
+        const double r = room[k] / d[k];
+        if (d[k] < 0) {
+            if (r > t1) return false;
+            if (r > t0) t0 = r;
+        } else {
+            if (r < t0) return false;
+            if (r < t1) t1 = r;
+        }
+    }
+    auto at = [&](double f) {
+        return ReferencePoint{std::floor(p.x + f * (q.x - p.x) + 0.5), std::floor(p.y + f * (q.y - p.y) + 0.5)};
+    };
+    const bool pInside = p.x >= t.reachLeft && p.x <= t.reachRight && p.y >= t.reachBottom && p.y <= t.reachTop;
+    const bool qInside = q.x >= t.reachLeft && q.x <= t.reachRight && q.y >= t.reachBottom && q.y <= t.reachTop;
+    a = pInside ? p : at(t0);
+    b = qInside ? q : at(t1);
+    return true;
+}
+
+// Every sample's polyline, each line cut at the reach, clipped to the band.
+void drawReference(HDC dc, const TraceCase& c, const ReferenceTrace& t) {
+    const Placement place{c};
+    const int saved = SaveDC(dc);
+    const POINT low = place.device(0, t.bandLow), high = place.device(0, t.bandHigh);
+    IntersectClipRect(dc, -100000, high.y, 100000, low.y + 1);
+    for (const auto& points : t.segments) {
+        std::vector<POINT> line;
+        auto flush = [&] {
+            if (line.size() >= 2) Polyline(dc, line.data(), static_cast<int>(line.size()));
+            line.clear();
+        };
+        for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+            ReferencePoint a{}, b{};
+            if (!cutToReach(t, points[k], points[k + 1], a, b)) {
+                flush();
+                continue;
+            }
+            const POINT pa = place.device(a.x, a.y), pb = place.device(b.x, b.y);
+            if (line.empty() || line.back().x != pa.x || line.back().y != pa.y) {
+                flush();
+                line.push_back(pa);
+            }
+            line.push_back(pb);
+        }
+        flush();
+    }
+    RestoreDC(dc, saved);
+}
+
+template <typename Entry, typename Sample>
+void checkPixels(const TraceCase& c, Entry entry, const Sample* samples, bool sixteenBit, const char* kind) {
+    const int width = c.request.width + 100, height = c.request.height + 80;
+    hosted::DibCanvas drawn(width, height), expected(width, height);
+    hosted::drawCase(entry, drawn.dc(), c, samples);
+    drawReference(expected.dc(), c, grafolin::test::everySample(c, sixteenBit));
+    std::string where;
+    const int wrong = drawn.differences(expected, width, height, &where);
+    CHECK_EQ_WHY(wrong, 0, c.name + " " + kind + ":" + where);
+}
+
+HOSTED_TEST(peaks, EveryExportSetsThePixelsOfEverySamplesPolyline) {
+    int checked = 0;
+    for (const TraceCase& c : grafolin::test::peakCases(120, 10000000)) {
+        checkPixels(c, dll().DrawGraphPeaks, c.samples.data(), false, "32-bit");
+        checkPixels(c, dll().DrawGraph2Peaks, c.samples16.data(), true, "16-bit");
+        checked += 2;
+    }
+    std::printf("  %d drawings compared pixel for pixel\n", checked);
+}
+
+HOSTED_TEST(peaks, TheBandClipMeetsTheHostsClipAndIsUndone) {
+    const auto cases = grafolin::test::peakCases(8, 5000);
+    const TraceCase& c = cases[2];
+    const int width = c.request.width + 100, height = c.request.height + 80;
+    hosted::DibCanvas drawn(width, height), expected(width, height);
+    // The host keeps only the left half of its canvas.
+    for (HDC dc : {drawn.dc(), expected.dc()}) {
+        HRGN half = CreateRectRgn(0, 0, width / 2, height);
+        SelectClipRgn(dc, half);
+        DeleteObject(half);
+    }
+    const hosted::DcState before = hosted::stateOf(drawn.dc());
+    hosted::drawCase(dll().DrawGraphPeaks, drawn.dc(), c, c.samples.data());
+    drawReference(expected.dc(), c, grafolin::test::everySample(c, false));
+    std::string where;
+    CHECK_EQ_WHY(drawn.differences(expected, width, height, &where), 0, where);
+    CHECK_EQ(hosted::stateOf(drawn.dc()), before);
+    RECT box{};
+    CHECK_EQ(GetClipBox(drawn.dc(), &box), SIMPLEREGION);
+    CHECK_EQ(box.right, static_cast<LONG>(width / 2));
+    CHECK_EQ(box.bottom, static_cast<LONG>(height));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Drawing cases for the peak-preserving traces, and the every-sample
+// reference they are held to: the device points of every sample in view,
+// worked out from the rules as a host developer reads them in the header,
+// with no code of the core's walk. Shared by the native tests, the hosted
+// pixel comparisons and the cross-build comparison.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plot/visible_run.h"
+#include "trace_cases.h"
+
+namespace grafolin::test {
+
+// One device point per sample in view, per segment, in the logical units of
+// the drawing's mapping, before the offset; unrounded where it lies beyond
+// the reach (2^26 past the band's rows or the view's columns).
+struct ReferencePoint {
+    double x, y;
+};
+
+struct ReferenceTrace {
+    std::vector<std::vector<ReferencePoint>> segments;
+    double reachLeft, reachRight, reachBottom, reachTop;
+    std::int32_t bandLow, bandHigh;  // the band's device rows, both drawn, before the offset
+};
+
+inline double referenceTrunc(double v) { return std::trunc(v); }
+
+// The points of every sample in view: ((k * step + startPos) - viewStart) /
+// posPerColumn for the column, (v - valueBottom) * rowsPerValue + 0.49 for
+// the row, each truncated toward zero, scaled with the device rounding.
+inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
+    const TraceRequest& r = c.request;
+    const bool direct = r.scaleMode == kDirectScaleMode;
+    const double scaleX = direct ? 1.0 : (static_cast<double>(r.width) - 1.0) / static_cast<double>(c.settings.resoX);
+    const double scaleY = direct ? 1.0 : (static_cast<double>(r.height) - 1.0) / static_cast<double>(c.settings.resoY);
+    const std::int16_t gridWidth = direct ? r.width : static_cast<std::int16_t>(c.settings.resoX & 0xFFFF);
+    const std::int16_t gridHeight = direct ? r.height : static_cast<std::int16_t>(c.settings.resoY & 0xFFFF);
+    const double posPerColumn = static_cast<double>(static_cast<std::int32_t>(
+                                    static_cast<std::uint32_t>(r.viewEnd) - static_cast<std::uint32_t>(r.viewStart))) /
+                                (static_cast<double>(gridWidth) - 1.0);
+    const double rowsPerValue = (static_cast<double>(gridHeight) - 1.0) /
+                                static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.valueTop) -
+                                                                              static_cast<std::uint32_t>(r.valueBottom)));
+    auto deviceX = [&](double column) { return column * scaleX + 0.5; };
+    auto deviceY = [&](double row) { return row * scaleY + 0.5; };
+
+    ReferenceTrace trace{};
+    const double y0 = referenceTrunc(deviceY(0.0)), y1 = referenceTrunc(deviceY(gridHeight));
+    const double x0 = referenceTrunc(deviceX(0.0)), x1 = referenceTrunc(deviceX(gridWidth - 1.0));
+    trace.bandLow = static_cast<std::int32_t>(y0 < y1 ? y0 : y1);
+    trace.bandHigh = static_cast<std::int32_t>(y0 < y1 ? y1 : y0);
+    const double margin = 67108864.0;
+    trace.reachLeft = (x0 < x1 ? x0 : x1) - margin;
+    trace.reachRight = (x0 < x1 ? x1 : x0) + margin;
+    trace.reachBottom = trace.bandLow - margin;
+    trace.reachTop = trace.bandHigh + margin;
+
+    for (std::int32_t k = 0; k < c.count && k < static_cast<std::int32_t>(c.segments.size()); ++k) {
+        const SegmentRecord& s = c.segments[static_cast<std::size_t>(k)];
+        const auto run = visibleRun(s, r.viewStart, r.viewEnd, posPerColumn);
+        if (!run || run->lastDrawn <= run->firstDrawn) continue;
+        std::vector<ReferencePoint> points;
+        for (std::int32_t i = run->firstDrawn; i <= run->lastDrawn; ++i) {
+            const double column =
+                ((static_cast<double>(i - s.firstIndex) * s.step + static_cast<double>(s.startPos)) -
+                 static_cast<double>(r.viewStart)) /
+                posPerColumn;
+            std::int32_t v = sixteenBit ? c.samples16[static_cast<std::size_t>(i)] : c.samples[static_cast<std::size_t>(i)];
+            if (sixteenBit && v == 0 && r.valueBottom < 0) v = r.valueBottom;
+            const double row = referenceTrunc((static_cast<double>(v) - static_cast<double>(r.valueBottom)) * rowsPerValue + 0.49);
+            double x = deviceX(column), y = deviceY(row);
+            if (x >= trace.reachLeft && x <= trace.reachRight) x = referenceTrunc(x);
+            if (y >= trace.reachBottom && y <= trace.reachTop) y = referenceTrunc(y);
+            points.push_back({x, y});
+        }
+        trace.segments.push_back(std::move(points));
+    }
+    return trace;
+}
+
+// Cases the peak mode must draw exactly: one-sample spikes, constant runs,
+// noise around a band edge, values far outside the band, inverted bands,
+// sparse data, layout mode, mirror and offset, both sample types.
+inline std::vector<TraceCase> peakCases(int generated, std::int32_t largest) {
+    std::vector<TraceCase> cases;
+    CaseRandom random(20261224);
+    for (int n = 0; n < generated; ++n) {
+        TraceCase c;
+        const int kind = n % 8;
+        const std::int32_t sizes[] = {2, 7, 150, 1000, 20000, 200000};
+        std::int32_t count = sizes[random.between(0, 5)];
+        if (n == generated - 1) count = largest;
+        c.name = "peak case " + std::to_string(n) + " (" + std::to_string(count) + " samples)";
+        const bool direct = kind != 5;
+        c.settings = {direct ? 501 : random.between(50, 900), direct ? 201 : random.between(20, 400),
+                      kind == 6 ? random.between(-30, 60) : 0, kind == 6 ? random.between(-20, 40) : 0};
+        const std::int32_t valueBottom = random.between(-2000, 2000);
+        const std::int32_t span = random.between(50, 5000);
+        const std::int32_t valueTop = kind == 4 ? valueBottom - span : valueBottom + span;
+        const std::int16_t width = static_cast<std::int16_t>(random.between(40, 560));
+        const std::int16_t height = static_cast<std::int16_t>(random.between(20, 300));
+        c.request = {0, 0, valueTop, valueBottom, width, height, static_cast<std::int16_t>(kind == 6 || random.chance(20)),
+                     static_cast<std::int16_t>(direct ? kDirectScaleMode : 0)};
+
+        const std::int32_t centre = valueBottom + span / 2;
+        std::int32_t value = centre;
+        for (std::int32_t i = 0; i < count; ++i) {
+            switch (kind) {
+                case 0:  // one-sample spikes on a quiet line
+                    value = centre + random.between(-span / 50, span / 50) +
+                            (random.chance(1) ? random.between(-2 * span, 2 * span) : 0);
+                    break;
+                case 1:  // constant runs
+                    if (random.chance(2)) value = valueBottom + random.between(-span / 4, span + span / 4);
+                    break;
+                case 2:  // noise around the band's top edge
+                    value = valueTop + random.between(-span / 20, span / 20);
+                    break;
+                case 3:  // values far outside the band, now and then
+                    value = random.chance(5) ? (random.chance(50) ? INT32_MAX - random.between(0, 9)
+                                                                  : INT32_MIN + random.between(0, 9))
+                                             : centre + random.between(-span, span);
+                    break;
+                default:  // a random walk that leaves the band
+                    value += random.between(-span / 30 - 1, span / 30 + 1);
+                    if (value > centre + span || value < centre - span) value = centre;
+                    break;
+            }
+            c.samples.push_back(value);
+            const std::int32_t clamped = value < 0 ? 0 : value > 65535 ? 65535 : value;
+            c.samples16.push_back(static_cast<std::uint16_t>(random.chance(3) ? 0 : clamped));
+        }
+        // One or two segments; sparse ones (kind 7) with steps wider than a
+        // column, reaching past both view edges.
+        const double step = kind == 7 ? random.between(3, 40) : 1.0 / random.between(1, 4);
+        const std::int32_t half = count / 2;
+        const bool two = count > 10 && random.chance(50);
+        const std::int32_t firstEnd = two ? half - 1 : count - 1;
+        const auto span1 = static_cast<std::int32_t>(std::floor(firstEnd * step));
+        c.segments.push_back({step, 0, firstEnd, 0, span1});
+        std::int32_t endPos = span1;
+        if (two) {
+            const std::int32_t start2 = span1 + random.between(1, 50);
+            const auto span2 = static_cast<std::int32_t>(std::floor((count - 1 - half) * step));
+            c.segments.push_back({step, half, count - 1, start2, start2 + span2});
+            endPos = start2 + span2;
+        }
+        c.count = static_cast<std::int32_t>(c.segments.size());
+        c.request.viewStart = kind == 7 ? random.between(1, 10) : random.between(-5, 5);
+        c.request.viewEnd = endPos - (kind == 7 ? random.between(1, 10) : random.between(-5, 5));
+        if (c.request.viewEnd <= c.request.viewStart) c.request.viewEnd = c.request.viewStart + 1;
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+}  // namespace grafolin::test
