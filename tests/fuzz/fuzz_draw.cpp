@@ -4,8 +4,10 @@
 // read past it), with hostile numbers everywhere else: any step including 0,
 // negative ones, infinities and NaN, any view, band, size and setting.
 // Positions are derived from the steps the way hosts derive them, rounded
-// one of three ways. Checks: the call ends after a bounded number of points,
-// saves the context first and restores that very state last.
+// one of three ways. Each input draws in the thinning or the peak-preserving
+// mode. Checks: the call ends after a bounded number of points, saves the
+// context first and restores that very state last, and the peak mode clips
+// once, inside the saved state, and sends no coordinate GDI would misplace.
 //
 // Built twice: for 32-bit samples, and with GRAFOLIN_FUZZ_16BIT for 16-bit.
 #include <cmath>
@@ -56,8 +58,17 @@ public:
     void setWindowExt(int, int) { setUp(); }
     void setViewportExt(int, int) { setUp(); }
     void setViewportOrg(int, int) { setUp(); }
-    void moveTo(int, int) { point(); }
-    void lineTo(int, int) { point(); }
+    void moveTo(int x, int y) { point(x, y); }
+    void lineTo(int x, int y) { point(x, y); }
+    void polylineTo(const PlotPoint* points, int count) {
+        if (count <= 0) fail("an empty polyline");
+        for (int k = 0; k < count; ++k) point(points[k].x, points[k].y);
+    }
+    void intersectClipRect(int, int, int, int) {
+        setUp();
+        if (++clips_ > 1) fail("more than one clip");
+    }
+    void limitCoordinates(std::int64_t bound) { coordinateBound_ = bound; }
 
     bool restored() const { return restored_; }
 
@@ -65,12 +76,17 @@ private:
     void setUp() {
         if (calls_++ == 0 || restored_) fail("set-up outside SaveDC..RestoreDC");
     }
-    void point() {
+    void point(std::int64_t x, std::int64_t y) {
         if (calls_++ == 0 || restored_) fail("a point outside SaveDC..RestoreDC");
         if (++points_ > pointBound_) fail("more points than the samples allow");
+        if (x > coordinateBound_ || x < -coordinateBound_ || y > coordinateBound_ || y < -coordinateBound_) {
+            fail("a coordinate beyond the reach");
+        }
     }
 
     long pointBound_;
+    std::int64_t coordinateBound_ = INT64_MAX;
+    int clips_ = 0;
     long points_ = 0;
     long calls_ = 0;
     bool restored_ = false;
@@ -141,10 +157,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool nullSamples = in.below(16) == 0;
     const bool nullTable = in.below(16) == 0;
+    const bool peaks = in.below(2) == 0;
+    const auto* segments = nullTable ? nullptr : reinterpret_cast<const SegmentTable*>(table.get());
 
+    if (peaks) {
+        // At most five points a column and a move and a line per cut
+        // (offsets shift every point, so the reach is checked without them).
+        CheckingDevice device(pointBound * 3 + 8 * recordCount + 8);
+        if (settings.offsetX == 0 && settings.offsetY == 0) {
+            device.limitCoordinates((1LL << 26) + 3 * 65536LL);
+        }
+        const ScanKernels& kernels = in.below(2) == 0 ? kSse2Kernels : kAvx2Kernels;
+        drawPeaks<Traits>(device, nullSamples ? nullptr : samples.get(), segments, request, settings,
+                          __builtin_cpu_supports("avx2") ? kernels : kSse2Kernels);
+        if (!device.restored()) fail("the call did not restore the context");
+        return 0;
+    }
     CheckingDevice device(pointBound);
-    drawTrace<Traits>(device, nullSamples ? nullptr : samples.get(),
-                      nullTable ? nullptr : reinterpret_cast<const SegmentTable*>(table.get()), request, settings);
+    drawTrace<Traits>(device, nullSamples ? nullptr : samples.get(), segments, request, settings);
     if (!device.restored()) fail("the call did not restore the context");
     return 0;
 }

@@ -55,13 +55,22 @@ HOSTED_TEST(abi, VersionResourceCarriesTheHeadersVersion) {
 }
 
 HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
-    const char* exported[] = {"_DrawGraph@44", "_DrawGraph2@44", "_DrawSetReso@8", "_DrawSetOffset@8",
-                              "_CreateAPMFile@24"};
-    const char* absent[] = {"DrawGraph",     "DrawGraph@44",  "_DrawGraph",      "DrawGraph2",    "DrawGraph2@44",
-                            "DrawSetReso",   "DrawSetReso@8", "DrawSetOffset",   "DrawSetOffset@8", "CreateAPMFile",
-                            "CreateAPMFile@24"};
-    for (const char* name : exported) CHECK_EQ_WHY(dll().find(name) != nullptr, true, name);
-    for (const char* name : absent) CHECK_EQ_WHY(dll().find(name) == nullptr, true, name);
+    struct Export {
+        std::string name;
+        int bytes;
+    };
+    const Export exports[] = {
+#define GRAFOLIN_EXPORT(name, bytes) {#name, bytes},
+#include "win32/export_list.h"
+#undef GRAFOLIN_EXPORT
+    };
+    for (const Export& e : exports) {
+        const std::string decorated = "_" + e.name + "@" + std::to_string(e.bytes);
+        CHECK_EQ_WHY(dll().find(decorated.c_str()) != nullptr, true, decorated);
+        for (const std::string& absent : {e.name, e.name + "@" + std::to_string(e.bytes), "_" + e.name}) {
+            CHECK_EQ_WHY(dll().find(absent.c_str()) == nullptr, true, absent);
+        }
+    }
 }
 
 HOSTED_TEST(abi, SettersReturnTheirFirstArgumentAndBalanceTheStack) {

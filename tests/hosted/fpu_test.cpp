@@ -90,7 +90,10 @@ HOSTED_TEST(fpu, HostStateNeitherRaisesNorChangesThePoints) {
     std::vector<grafolin::test::TraceCase> cases = grafolin::test::handPickedCases();
     for (auto& c : arithmeticHazards()) cases.push_back(c);
     for (const auto& c : cases) {
-        auto draw = [&](HDC dc) { hosted::drawCaseWide(dc, c); };
+        auto draw = [&](HDC dc) {
+            hosted::drawCaseWide(dc, c);
+            hosted::drawCase(dll().DrawGraphPeaks, dc, c, c.samples.data());
+        };
         const auto expected = hosted::recordCalls(draw);
         FpState after{};
         const auto underHost = hosted::recordCalls([&](HDC dc) { after = underHostState([&] { draw(dc); }); });

@@ -128,7 +128,7 @@ HOSTED_TEST(hostile, DrawingCallsReturnAndLeaveTheContextAlone) {
         HDC dc = h.nullDc ? nullptr : caller.dc();
         const hosted::SettingsGuard settings(h.settings);
         const auto& r = h.request;
-        short result32 = -1, result16 = -1;
+        short result32 = -1, result16 = -1, peaks32 = -1, peaks16 = -1;
         const bool returned = returnsInTime(
             [&] {
                 result32 = dll().DrawGraph(dc, h.nullSamples ? nullptr : samples.data(), segments, r.viewStart,
@@ -137,13 +137,21 @@ HOSTED_TEST(hostile, DrawingCallsReturnAndLeaveTheContextAlone) {
                 result16 = dll().DrawGraph2(dc, h.nullSamples ? nullptr : samples16.data(), segments, r.viewStart,
                                             r.viewEnd, r.valueTop, r.valueBottom, r.width, r.height, r.mirror,
                                             r.scaleMode);
+                peaks32 = dll().DrawGraphPeaks(dc, h.nullSamples ? nullptr : samples.data(), segments, r.viewStart,
+                                               r.viewEnd, r.valueTop, r.valueBottom, r.width, r.height, r.mirror,
+                                               r.scaleMode);
+                peaks16 = dll().DrawGraph2Peaks(dc, h.nullSamples ? nullptr : samples16.data(), segments,
+                                                r.viewStart, r.viewEnd, r.valueTop, r.valueBottom, r.width, r.height,
+                                                r.mirror, r.scaleMode);
             },
             30000);
         CHECK_EQ_WHY(returned, true, h.why);
         if (!returned) return;  // the worker may still be drawing on the context
-        calls += 2;
+        calls += 4;
         CHECK_EQ_WHY(result32, 0, h.why);
         CHECK_EQ_WHY(result16, 0, h.why);
+        CHECK_EQ_WHY(peaks32, 0, h.why);
+        CHECK_EQ_WHY(peaks16, 0, h.why);
         CHECK_EQ_WHY(hosted::stateOf(caller.dc()), before, h.why);
     }
     std::printf("  %d hostile drawing calls returned\n", calls);

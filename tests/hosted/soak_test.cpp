@@ -83,10 +83,16 @@ HOSTED_TEST(soak, HundredThousandDrawingCallsLeaveNothingBehind) {
     auto draw = [&](int k) {
         // Modes, mirroring and offsets vary from call to call.
         dll().DrawSetOffset(k % 7, k % 5);
-        if (k % 2 == 0) {
-            dll().DrawGraph(caller.dc(), samples.data(), segments, 0, 700, 100, 0, 60, 40, k % 3 == 0, k % 4);
-        } else {
-            dll().DrawGraph2(caller.dc(), samples16.data(), segments, 0, 700, 100, 0, 60, 40, k % 3 == 0, k % 4);
+        switch (k % 4) {
+            case 0: dll().DrawGraph(caller.dc(), samples.data(), segments, 0, 700, 100, 0, 60, 40, k % 3 == 0, k % 5); break;
+            case 1: dll().DrawGraph2(caller.dc(), samples16.data(), segments, 0, 700, 100, 0, 60, 40, k % 3 == 0, k % 5); break;
+            case 2:
+                dll().DrawGraphPeaks(caller.dc(), samples.data(), segments, 0, 700, 100, 0, 60, 40, k % 3 == 0, k % 5);
+                break;
+            default:
+                dll().DrawGraph2Peaks(caller.dc(), samples16.data(), segments, 0, 700, 100, 0, 60, 40, k % 3 == 0,
+                                      k % 5);
+                break;
         }
     };
     for (int k = 0; k < 1000; ++k) draw(k);  // warm-up: the first calls may allocate in GDI

@@ -8,6 +8,7 @@
 #include "emf_records.h"
 #include "case_call.h"
 #include "grafolin_dll.h"
+#include "peak_cases.h"
 #include "trace_cases.h"
 
 namespace {
@@ -28,6 +29,10 @@ int main() {
     for (const auto& c : grafolin::test::crossBuildCases()) {
         if (!c.samples.empty()) dump(c, c.samples.data(), hosted::dll().DrawGraph, "32-bit");
         if (!c.samples16.empty()) dump(c, c.samples16.data(), hosted::dll().DrawGraph2, "16-bit");
+    }
+    for (const auto& c : grafolin::test::crossBuildPeakCases()) {
+        if (!c.samples.empty()) dump(c, c.samples.data(), hosted::dll().DrawGraphPeaks, "32-bit peaks");
+        if (!c.samples16.empty()) dump(c, c.samples16.data(), hosted::dll().DrawGraph2Peaks, "16-bit peaks");
     }
     return 0;
 }

@@ -53,6 +53,8 @@ int main(void) {
     dc = CreateEnhMetaFileA(NULL, NULL, NULL, NULL);
     check(DrawGraph(dc, samples, table, 0, 1099, 100, 0, 400, 200, 0, 0) == 0, "DrawGraph returns 0");
     check(DrawGraph2(dc, samples16, table, 0, 1099, 100, 0, 400, 200, 1, 0) == 0, "DrawGraph2 returns 0");
+    check(DrawGraphPeaks(dc, samples, table, 0, 1099, 100, 0, 400, 200, 0, 1) == 0, "DrawGraphPeaks returns 0");
+    check(DrawGraph2Peaks(dc, samples16, table, 0, 1099, 100, 0, 400, 200, 0, 0) == 0, "DrawGraph2Peaks returns 0");
     metafile = CloseEnhMetaFile(dc);
 
     check(CreateAPMFile(metafile, "kit_host.apm", 0, 0, 400, 200) == 1, "CreateAPMFile saves the file");

@@ -159,4 +159,12 @@ inline std::vector<TraceCase> peakCases(int generated, std::int32_t largest) {
     return cases;
 }
 
+// The cross-build comparison's peak drawings: the hand-picked and generated
+// cases of the thinning mode (hostile numbers among them) and peak cases.
+inline std::vector<TraceCase> crossBuildPeakCases() {
+    std::vector<TraceCase> cases = crossBuildCases();
+    for (TraceCase& c : peakCases(60, 50000)) cases.push_back(std::move(c));
+    return cases;
+}
+
 }  // namespace grafolin::test

@@ -9,6 +9,7 @@
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "counting_device.h"
+#include "peak_cases.h"
 #include "trace_cases.h"
 
 namespace {
@@ -30,13 +31,19 @@ namespace grafolin {
 namespace {
 
 TEST(NoAllocation, DrawingCallsAllocateNothing) {
-    for (const test::TraceCase& c : test::crossBuildCases()) {
+    for (const test::TraceCase& c : test::crossBuildPeakCases()) {
         const auto table = test::segmentTableBytes(c.segments, c.count);
         const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
         test::CountingDevice device;
         const long before = allocations;
         if (!c.samples.empty()) drawTrace<Int32Samples>(device, c.samples.data(), segments, c.request, c.settings);
         if (!c.samples16.empty()) drawTrace<UInt16Samples>(device, c.samples16.data(), segments, c.request, c.settings);
+        if (!c.samples.empty()) {
+            drawPeaks<Int32Samples>(device, c.samples.data(), segments, c.request, c.settings, kSse2Kernels);
+        }
+        if (!c.samples16.empty()) {
+            drawPeaks<UInt16Samples>(device, c.samples16.data(), segments, c.request, c.settings, kSse2Kernels);
+        }
         EXPECT_EQ(allocations - before, 0) << c.name;
     }
     EXPECT_GT(allocations, 0) << "the counting operators are in use";

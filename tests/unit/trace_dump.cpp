@@ -5,6 +5,8 @@
 
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
+#include "peak_cases.h"
+#include "plot/simd_minmax.h"
 #include "recording_device.h"
 #include "trace_cases.h"
 
@@ -19,12 +21,27 @@ void dump(const grafolin::test::TraceCase& c, const typename Traits::Sample* sam
     std::cout << "case " << c.name << " " << kind << "\n" << grafolin::test::toString(device.calls);
 }
 
+// The peak-preserving drawing of the same case, with the SSE2 kernels (the
+// DLL may run the AVX2 ones: the calls must not differ).
+template <typename Traits>
+void dumpPeaks(const grafolin::test::TraceCase& c, const typename Traits::Sample* samples, const char* kind) {
+    const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
+    grafolin::test::RecordingDevice device;
+    grafolin::drawPeaks<Traits>(device, samples, reinterpret_cast<const SegmentTable*>(table.data()), c.request,
+                                c.settings, grafolin::kSse2Kernels);
+    std::cout << "case " << c.name << " " << kind << " peaks\n" << grafolin::test::toString(device.calls);
+}
+
 }  // namespace
 
 int main() {
     for (const grafolin::test::TraceCase& c : grafolin::test::crossBuildCases()) {
         if (!c.samples.empty()) dump<grafolin::Int32Samples>(c, c.samples.data(), "32-bit");
         if (!c.samples16.empty()) dump<grafolin::UInt16Samples>(c, c.samples16.data(), "16-bit");
+    }
+    for (const grafolin::test::TraceCase& c : grafolin::test::crossBuildPeakCases()) {
+        if (!c.samples.empty()) dumpPeaks<grafolin::Int32Samples>(c, c.samples.data(), "32-bit");
+        if (!c.samples16.empty()) dumpPeaks<grafolin::UInt16Samples>(c, c.samples16.data(), "16-bit");
     }
     return 0;
 }

@@ -1,0 +1,179 @@
+// The peak-preserving walk against the every-sample trace: per device
+// column the reduced points span exactly the rows of all the samples there,
+// start and end where they do, and number at most five; the SIMD scans agree
+// with a plain loop on every path; far points stay within reach.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "peak_cases.h"
+#include "plot/draw_trace.h"
+#include "plot/sample_traits.h"
+#include "plot/simd_minmax.h"
+#include "recording_device.h"
+
+namespace grafolin {
+namespace {
+
+using test::DeviceCall;
+using test::Op;
+using test::TraceCase;
+
+// The segments of a recorded peak drawing: each starts at a move.
+std::vector<std::vector<DeviceCall>> recordedSegments(const TraceCase& c, bool sixteenBit, const ScanKernels& kernels) {
+    test::RecordingDevice device;
+    const auto table = test::segmentTableBytes(c.segments, c.count);
+    const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+    if (sixteenBit) {
+        drawPeaks<UInt16Samples>(device, c.samples16.data(), segments, c.request, c.settings, kernels);
+    } else {
+        drawPeaks<Int32Samples>(device, c.samples.data(), segments, c.request, c.settings, kernels);
+    }
+    std::vector<std::vector<DeviceCall>> result;
+    for (const DeviceCall& call : device.points()) {
+        if (call.op == Op::MoveTo) result.emplace_back();
+        result.back().push_back(call);
+    }
+    return result;
+}
+
+struct ColumnSpan {
+    std::int32_t first, last, low, high;
+    int points;
+};
+
+// Consecutive points sharing a device x, in order.
+template <typename Points, typename XOf, typename YOf>
+std::vector<std::pair<std::int32_t, ColumnSpan>> columns(const Points& points, XOf xOf, YOf yOf) {
+    std::vector<std::pair<std::int32_t, ColumnSpan>> result;
+    for (const auto& p : points) {
+        const std::int32_t x = xOf(p), y = yOf(p);
+        if (result.empty() || result.back().first != x) {
+            result.push_back({x, {y, y, y, y, 0}});
+        }
+        ColumnSpan& span = result.back().second;
+        span.last = y;
+        span.low = std::min(span.low, y);
+        span.high = std::max(span.high, y);
+        ++span.points;
+    }
+    return result;
+}
+
+TEST(PeakWalk, EachColumnKeepsTheRowsOfEverySampleInIt) {
+    int compared = 0;
+    const auto cases = test::peakCases(160, 300000);
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const TraceCase& c = cases[n];
+        if (n % 8 == 3) continue;  // far values cut the trace: see FarPointsStayWithinReach
+        for (bool sixteenBit : {false, true}) {
+            const auto reference = test::everySample(c, sixteenBit);
+            const auto drawn = recordedSegments(c, sixteenBit, kSse2Kernels);
+            ASSERT_EQ(drawn.size(), reference.segments.size()) << c.name;
+            const bool mirror = c.request.mirror != 0;
+            for (std::size_t s = 0; s < drawn.size(); ++s) {
+                auto refX = [&](const test::ReferencePoint& p) {
+                    const auto x = static_cast<std::int32_t>(p.x);
+                    return mirror ? x - c.settings.offsetX : x + c.settings.offsetX;
+                };
+                auto refY = [&](const test::ReferencePoint& p) { return static_cast<std::int32_t>(p.y) - c.settings.offsetY; };
+                const auto expected = columns(reference.segments[s], refX, refY);
+                const auto got = columns(drawn[s], [](const DeviceCall& d) { return d.a; },
+                                         [](const DeviceCall& d) { return d.b; });
+                ASSERT_EQ(got.size(), expected.size()) << c.name << ": one run of points per device column";
+                for (std::size_t k = 0; k < got.size(); ++k) {
+                    const auto& [x, span] = got[k];
+                    const auto& [ex, want] = expected[k];
+                    ASSERT_EQ(x, ex) << c.name;
+                    EXPECT_EQ(span.first, want.first) << c.name << " column " << x;
+                    EXPECT_EQ(span.last, want.last) << c.name << " column " << x;
+                    EXPECT_EQ(span.low, want.low) << c.name << " column " << x;
+                    EXPECT_EQ(span.high, want.high) << c.name << " column " << x;
+                    EXPECT_LE(span.points, 5) << c.name << " column " << x;
+                }
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 200);
+}
+
+TEST(PeakWalk, AvxAndSse2KernelsDrawTheSameCalls) {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+    for (const TraceCase& c : test::peakCases(40, 100000)) {
+        for (bool sixteenBit : {false, true}) {
+            EXPECT_EQ(recordedSegments(c, sixteenBit, kAvx2Kernels), recordedSegments(c, sixteenBit, kSse2Kernels))
+                << c.name;
+        }
+    }
+}
+
+TEST(SimdScans, AgreeWithAPlainLoopAtEveryLengthAndOffset) {
+    test::CaseRandom random(7);
+    std::vector<std::int32_t> wide(300);
+    std::vector<std::uint16_t> narrow(300);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        wide[i] = random.between(-1000, 1000);
+        narrow[i] = static_cast<std::uint16_t>(random.between(0, 65535));
+    }
+    wide[17] = INT_MIN;
+    wide[250] = INT_MAX;
+    narrow[33] = 0;
+    narrow[260] = 65535;
+    std::vector<const ScanKernels*> kernels = {&kSse2Kernels};
+    if (__builtin_cpu_supports("avx2")) kernels.push_back(&kAvx2Kernels);
+    for (const ScanKernels* k : kernels) {
+        for (std::size_t from = 0; from < 40; from += 3) {
+            for (std::size_t n = 1; from + n <= wide.size(); n += 7) {
+                const auto [lo32, hi32] = std::minmax_element(wide.begin() + from, wide.begin() + from + n);
+                const SampleRange32 r32 = k->range32(wide.data() + from, n);
+                EXPECT_EQ(r32.least, *lo32) << from << "+" << n;
+                EXPECT_EQ(r32.greatest, *hi32) << from << "+" << n;
+                const auto [lo16, hi16] = std::minmax_element(narrow.begin() + from, narrow.begin() + from + n);
+                const SampleRange32 r16 = k->range16(narrow.data() + from, n);
+                EXPECT_EQ(r16.least, *lo16) << from << "+" << n;
+                EXPECT_EQ(r16.greatest, *hi16) << from << "+" << n;
+
+                const std::int32_t a = wide[from + n - 1], b = wide[from + n / 2];
+                const auto hit = std::find_if(wide.begin() + from, wide.begin() + from + n,
+                                              [&](std::int32_t v) { return v == a || v == b; });
+                EXPECT_EQ(k->firstOf32(wide.data() + from, n, a, b), static_cast<std::size_t>(hit - wide.begin()) - from);
+                EXPECT_EQ(k->firstOf32(wide.data() + from, n, 5000, 5001), n) << "none found";
+                const std::uint16_t c = narrow[from + n - 1];
+                const auto hit16 = std::find(narrow.begin() + from, narrow.begin() + from + n, c);
+                EXPECT_EQ(k->firstOf16(narrow.data() + from, n, c, c), static_cast<std::size_t>(hit16 - narrow.begin()) - from);
+            }
+        }
+    }
+}
+
+TEST(PeakWalk, FarPointsStayWithinReachAndSpikesStillCrossTheBand) {
+    // A quiet line with spikes to the ends of int32 on a band of 100 values
+    // over 100 rows: each spike's lines leave through the band's edges.
+    TraceCase c = test::bandCase("far spikes", std::vector<std::int32_t>(1000, 50));
+    c.samples[300] = INT32_MAX;
+    c.samples[600] = INT32_MIN;
+    c.samples[601] = INT32_MAX;
+    c.segments = {{0.1, 0, 999, 0, 99}};
+    for (bool sixteenBit : {false}) {
+        const auto drawn = recordedSegments(c, sixteenBit, kSse2Kernels);
+        bool above = false, below = false;
+        for (const auto& segment : drawn) {
+            for (const DeviceCall& p : segment) {
+                EXPECT_LE(std::abs(static_cast<double>(p.b)), 101 + 67108864.0 + 1) << "within 2^26 of the band";
+                EXPECT_GE(p.a, -1);
+                EXPECT_LE(p.a, 101);
+                above |= p.b > 1000;
+                below |= p.b < -1000;
+            }
+        }
+        EXPECT_TRUE(above && below) << "the spikes are drawn, cut at the reach";
+    }
+}
+
+}  // namespace
+}  // namespace grafolin
