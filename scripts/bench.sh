@@ -10,21 +10,30 @@ out=$root/build/bench
 
 "$root/scripts/deps.sh" bench
 (cd "$root" && cmake --preset native >/dev/null && cmake --preset win32 >/dev/null)
-cmake --build "$root/build/native" --target native_bench -j "$jobs" >/dev/null
-cmake --build "$root/build/win32" --target hosted_bench -j "$jobs" >/dev/null
+cmake --build "$root/build/native" --target native_bench scan_bench -j "$jobs" >/dev/null
+cmake --build "$root/build/win32" --target hosted_bench peak_bench -j "$jobs" >/dev/null
 mkdir -p "$out"
 
 echo "== native: the core with a counting device, beside its baseline"
 "$root/build/native/tests/bench/native_bench" --benchmark_min_time=0.5 --benchmark_color=false | tee "$out/native.txt"
 
 echo
+echo "== native: the peak mode's scan over 10^8 samples, beside a plain SIMD read"
+"$root/build/native/tests/bench/scan_bench" --benchmark_color=false | tee "$out/scan.txt"
+
+echo
 echo "== hosted: Grafolin.dll under Wine, real GDI, 1000 x 400 24-bit DIB section"
 (cd "$out" && "$root/scripts/wine-run.sh" "$root/build/win32/wineprefix" "$root/build/win32/bin/hosted_bench.exe") |
   tee "$out/hosted.txt"
+
+echo
+echo "== hosted: the peak-preserving traces at 10^5 to 10^8 samples"
+(cd "$out" && "$root/scripts/wine-run.sh" "$root/build/win32/wineprefix" "$root/build/win32/bin/peak_bench.exe") |
+  tee "$out/peaks.txt"
 
 {
   echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"
   echo "system: $(uname -sr); $(wine --version 2>/dev/null)"
 } | tee "$out/machine.txt"
 echo
-echo "Results in $out: native.txt, hosted.txt, machine.txt, performance-chart.png"
+echo "Results in $out: native.txt, scan.txt, hosted.txt, peaks.txt, machine.txt, performance-chart.png"

@@ -135,25 +135,14 @@ private:
         return static_cast<std::int32_t>(good);
     }
 
-    SampleRange32 range(std::int32_t a, std::int32_t b) const {
+    // The least and greatest sample of a..b, each with its first index.
+    SampleExtremes extremes(std::int32_t a, std::int32_t b) const {
         const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1);
         if constexpr (std::is_same_v<Sample, std::uint16_t>) {
-            return kernels_.range16(samples_ + a, n);
+            return kernels_.extremes16(samples_ + a, n);
         } else {
-            return kernels_.range32(samples_ + a, n);
+            return kernels_.extremes32(samples_ + a, n);
         }
-    }
-
-    // The first index in from..to (both included) holding value a or b.
-    std::int32_t firstOf(std::int32_t from, std::int32_t to, std::int32_t a, std::int32_t b) const {
-        const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(to) - from + 1);
-        std::size_t at;
-        if constexpr (std::is_same_v<Sample, std::uint16_t>) {
-            at = kernels_.firstOf16(samples_ + from, n, static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b));
-        } else {
-            at = kernels_.firstOf32(samples_ + from, n, a, b);
-        }
-        return static_cast<std::int32_t>(static_cast<std::int64_t>(from) + static_cast<std::int64_t>(at));
     }
 
     void to(std::int32_t i) {
@@ -168,11 +157,12 @@ private:
     void column(std::int32_t a, std::int32_t b) {
         to(a);
         if (a == b) return;
-        const SampleRange32 r = range(a, b);
-        if (r.least != r.greatest) {
-            const std::int32_t j1 = firstOf(a, b, r.least, r.greatest);
-            const std::int32_t other = valueAt(j1) == r.least ? r.greatest : r.least;
-            const std::int32_t j2 = firstOf(j1, b, other, other);
+        const SampleExtremes e = extremes(a, b);
+        if (e.least != e.greatest) {
+            const auto leastAt = static_cast<std::int32_t>(a + static_cast<std::int64_t>(e.leastAt));
+            const auto greatestAt = static_cast<std::int32_t>(a + static_cast<std::int64_t>(e.greatestAt));
+            const std::int32_t j1 = leastAt < greatestAt ? leastAt : greatestAt;
+            const std::int32_t j2 = leastAt < greatestAt ? greatestAt : leastAt;
             if (j1 != a && j1 != b) to(j1);
             if (j2 != a && j2 != b) to(j2);
         }

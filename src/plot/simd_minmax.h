@@ -1,5 +1,5 @@
 // The scans of the peak-preserving walk: the least and greatest sample of a
-// range, and the first sample of a range equal to one of two values. SSE2 is
+// range, and where each first occurs. SSE2 is
 // the baseline; AVX2 kernels give identical answers faster where the
 // processor has them. Which set runs is chosen once by the caller (the
 // Windows binding asks cpuid at load) and passed in as plain function
@@ -21,13 +21,20 @@ struct SampleRange32 {
     std::int32_t greatest;
 };
 
+// The extremes of a range and the index of each one's first occurrence.
+struct SampleExtremes {
+    std::int32_t least;
+    std::int32_t greatest;
+    std::size_t leastAt;
+    std::size_t greatestAt;
+};
+
 // Every kernel takes a non-empty range.
 struct ScanKernels {
     SampleRange32 (*range32)(const std::int32_t* samples, std::size_t count);
     SampleRange32 (*range16)(const std::uint16_t* samples, std::size_t count);  // as 0..65535
-    // The index of the first sample equal to a or b, or count when none is.
-    std::size_t (*firstOf32)(const std::int32_t* samples, std::size_t count, std::int32_t a, std::int32_t b);
-    std::size_t (*firstOf16)(const std::uint16_t* samples, std::size_t count, std::uint16_t a, std::uint16_t b);
+    SampleExtremes (*extremes32)(const std::int32_t* samples, std::size_t count);
+    SampleExtremes (*extremes16)(const std::uint16_t* samples, std::size_t count);
 };
 
 namespace simd {
@@ -133,6 +140,35 @@ inline std::size_t firstOf16Sse2(const std::uint16_t* p, std::size_t n, std::uin
     return n;
 }
 
+// The extremes with their first occurrences in one pass over the samples:
+// the range is scanned in blocks that stay in the first-level cache, the
+// block where each extreme first appears is remembered, and only those two
+// blocks are searched again.
+inline constexpr std::size_t kExtremesBlock = 1024;
+
+template <typename Sample, SampleRange32 (*Range)(const Sample*, std::size_t),
+          std::size_t (*FirstOf)(const Sample*, std::size_t, Sample, Sample)>
+SampleExtremes extremesByBlocks(const Sample* p, std::size_t n) {
+    std::int32_t least = p[0], greatest = p[0];
+    std::size_t leastBlock = 0, greatestBlock = 0;
+    for (std::size_t b = 0; b < n; b += kExtremesBlock) {
+        const SampleRange32 r = Range(p + b, n - b < kExtremesBlock ? n - b : kExtremesBlock);
+        if (r.least < least) least = r.least, leastBlock = b;
+        if (r.greatest > greatest) greatest = r.greatest, greatestBlock = b;
+    }
+    auto blockLength = [&](std::size_t b) { return n - b < kExtremesBlock ? n - b : kExtremesBlock; };
+    const auto l = static_cast<Sample>(least), g = static_cast<Sample>(greatest);
+    return {least, greatest, leastBlock + FirstOf(p + leastBlock, blockLength(leastBlock), l, l),
+            greatestBlock + FirstOf(p + greatestBlock, blockLength(greatestBlock), g, g)};
+}
+
+inline SampleExtremes extremes32Sse2(const std::int32_t* p, std::size_t n) {
+    return extremesByBlocks<std::int32_t, range32Sse2, firstOf32Sse2>(p, n);
+}
+inline SampleExtremes extremes16Sse2(const std::uint16_t* p, std::size_t n) {
+    return extremesByBlocks<std::uint16_t, range16Sse2, firstOf16Sse2>(p, n);
+}
+
 #if defined(__GNUC__)
 #define GRAFOLIN_AVX2 __attribute__((target("avx2")))
 
@@ -191,18 +227,25 @@ GRAFOLIN_AVX2 inline SampleRange32 range16Avx2(const std::uint16_t* p, std::size
     }
     return {least, greatest};
 }
+
+// The blocks are scanned with AVX2; the searches of two blocks in the cache
+// stay SSE2.
+GRAFOLIN_AVX2 inline SampleExtremes extremes32Avx2(const std::int32_t* p, std::size_t n) {
+    return extremesByBlocks<std::int32_t, range32Avx2, firstOf32Sse2>(p, n);
+}
+GRAFOLIN_AVX2 inline SampleExtremes extremes16Avx2(const std::uint16_t* p, std::size_t n) {
+    return extremesByBlocks<std::uint16_t, range16Avx2, firstOf16Sse2>(p, n);
+}
 #undef GRAFOLIN_AVX2
 #endif
 
 }  // namespace simd
 
-inline constexpr ScanKernels kSse2Kernels{simd::range32Sse2, simd::range16Sse2, simd::firstOf32Sse2,
-                                          simd::firstOf16Sse2};
+inline constexpr ScanKernels kSse2Kernels{simd::range32Sse2, simd::range16Sse2, simd::extremes32Sse2,
+                                          simd::extremes16Sse2};
 #if defined(__GNUC__)
-// The searches stop at the first hit, in data just scanned and still in the
-// cache: SSE2 serves them on either path.
-inline constexpr ScanKernels kAvx2Kernels{simd::range32Avx2, simd::range16Avx2, simd::firstOf32Sse2,
-                                          simd::firstOf16Sse2};
+inline constexpr ScanKernels kAvx2Kernels{simd::range32Avx2, simd::range16Avx2, simd::extremes32Avx2,
+                                          simd::extremes16Avx2};
 #endif
 
 }  // namespace grafolin

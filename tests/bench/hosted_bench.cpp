@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_signal.h"
+#include "bench_timing.h"
 #include "dib_canvas.h"
 #include "emf_records.h"
 #include "grafolin_dll.h"
@@ -26,6 +27,8 @@
 
 namespace {
 
+using bench::medianMicroseconds;
+using bench::replay;
 using hosted::dll;
 using grafolin::test::DeviceCall;
 using grafolin::test::Op;
@@ -34,67 +37,6 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 400;
 
 using Canvas = hosted::DibCanvas;
-
-double nowSeconds() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / frequency;
-}
-
-double median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
-}
-
-double timeOnce(const std::function<void()>& call) {
-    const double start = nowSeconds();
-    call();
-    GdiFlush();
-    return (nowSeconds() - start) * 1e6;
-}
-
-// The median times of calls, in microseconds, taken in turns so that any
-// drift of the machine falls on each alike: at least 15 rounds and at least
-// half a second of them, after two warm-up rounds.
-std::vector<double> medianMicroseconds(const std::vector<std::function<void()>>& calls) {
-    std::vector<std::vector<double>> times(calls.size());
-    for (int warm = 0; warm < 2; ++warm) {
-        for (const auto& call : calls) call();
-    }
-    const double begin = nowSeconds();
-    while (times[0].size() < 15 || (nowSeconds() - begin < 0.5 && times[0].size() < 20000)) {
-        for (std::size_t k = 0; k < calls.size(); ++k) times[k].push_back(timeOnce(calls[k]));
-    }
-    std::vector<double> medians;
-    for (const auto& t : times) medians.push_back(median(t));
-    return medians;
-}
-
-double medianMicroseconds(const std::function<void()>& call) { return medianMicroseconds(std::vector{call})[0]; }
-
-// Replays recorded device calls on a context: the cost of the calls alone.
-void replay(HDC dc, const std::vector<DeviceCall>& calls) {
-    int saved = 0;
-    for (const DeviceCall& c : calls) {
-        switch (c.op) {
-            case Op::SaveDC: saved = SaveDC(dc); break;
-            case Op::RestoreDC: RestoreDC(dc, saved); break;
-            case Op::SetMapMode: SetMapMode(dc, c.a); break;
-            case Op::SetWindowExt: SetWindowExtEx(dc, c.a, c.b, nullptr); break;
-            case Op::SetViewportExt: SetViewportExtEx(dc, c.a, c.b, nullptr); break;
-            case Op::SetViewportOrg: SetViewportOrgEx(dc, c.a, c.b, nullptr); break;
-            case Op::MoveTo: MoveToEx(dc, c.a, c.b, nullptr); break;
-            case Op::LineTo: LineTo(dc, c.a, c.b); break;
-            case Op::IntersectClipRect: IntersectClipRect(dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom); break;
-            case Op::OtherRecord: break;
-        }
-    }
-}
 
 int pointsIn(const std::vector<DeviceCall>& calls) {
     return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const DeviceCall& c) {

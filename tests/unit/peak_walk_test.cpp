@@ -114,21 +114,24 @@ TEST(PeakWalk, AvxAndSse2KernelsDrawTheSameCalls) {
 
 TEST(SimdScans, AgreeWithAPlainLoopAtEveryLengthAndOffset) {
     test::CaseRandom random(7);
-    std::vector<std::int32_t> wide(300);
-    std::vector<std::uint16_t> narrow(300);
+    // Few distinct values, so each extreme recurs in many of the scan's
+    // blocks and only its first occurrence may be named.
+    std::vector<std::int32_t> wide(5000);
+    std::vector<std::uint16_t> narrow(5000);
     for (std::size_t i = 0; i < wide.size(); ++i) {
-        wide[i] = random.between(-1000, 1000);
-        narrow[i] = static_cast<std::uint16_t>(random.between(0, 65535));
+        wide[i] = random.between(-20, 20);
+        narrow[i] = static_cast<std::uint16_t>(random.between(30000, 30040));
     }
-    wide[17] = INT_MIN;
-    wide[250] = INT_MAX;
-    narrow[33] = 0;
-    narrow[260] = 65535;
+    wide[1700] = INT_MIN;
+    wide[4000] = INT_MIN;
+    wide[2500] = INT_MAX;
+    narrow[3300] = 0;
+    narrow[4100] = 65535;
     std::vector<const ScanKernels*> kernels = {&kSse2Kernels};
     if (__builtin_cpu_supports("avx2")) kernels.push_back(&kAvx2Kernels);
     for (const ScanKernels* k : kernels) {
         for (std::size_t from = 0; from < 40; from += 3) {
-            for (std::size_t n = 1; from + n <= wide.size(); n += 7) {
+            for (std::size_t n = 1; from + n <= wide.size(); n += 1 + n / 8) {
                 const auto [lo32, hi32] = std::minmax_element(wide.begin() + from, wide.begin() + from + n);
                 const SampleRange32 r32 = k->range32(wide.data() + from, n);
                 EXPECT_EQ(r32.least, *lo32) << from << "+" << n;
@@ -138,14 +141,16 @@ TEST(SimdScans, AgreeWithAPlainLoopAtEveryLengthAndOffset) {
                 EXPECT_EQ(r16.least, *lo16) << from << "+" << n;
                 EXPECT_EQ(r16.greatest, *hi16) << from << "+" << n;
 
-                const std::int32_t a = wide[from + n - 1], b = wide[from + n / 2];
-                const auto hit = std::find_if(wide.begin() + from, wide.begin() + from + n,
-                                              [&](std::int32_t v) { return v == a || v == b; });
-                EXPECT_EQ(k->firstOf32(wide.data() + from, n, a, b), static_cast<std::size_t>(hit - wide.begin()) - from);
-                EXPECT_EQ(k->firstOf32(wide.data() + from, n, 5000, 5001), n) << "none found";
-                const std::uint16_t c = narrow[from + n - 1];
-                const auto hit16 = std::find(narrow.begin() + from, narrow.begin() + from + n, c);
-                EXPECT_EQ(k->firstOf16(narrow.data() + from, n, c, c), static_cast<std::size_t>(hit16 - narrow.begin()) - from);
+                const SampleExtremes e32 = k->extremes32(wide.data() + from, n);
+                EXPECT_EQ(e32.least, *lo32);
+                EXPECT_EQ(e32.greatest, *hi32);
+                EXPECT_EQ(e32.leastAt, static_cast<std::size_t>(lo32 - wide.begin()) - from) << "the first occurrence";
+                EXPECT_EQ(e32.greatestAt, static_cast<std::size_t>(std::find(wide.begin() + from, wide.end(), *hi32) -
+                                                                   wide.begin()) - from);
+                const SampleExtremes e16 = k->extremes16(narrow.data() + from, n);
+                EXPECT_EQ(e16.leastAt, static_cast<std::size_t>(lo16 - narrow.begin()) - from);
+                EXPECT_EQ(e16.greatestAt, static_cast<std::size_t>(std::find(narrow.begin() + from, narrow.end(), *hi16) -
+                                                                   narrow.begin()) - from);
             }
         }
     }

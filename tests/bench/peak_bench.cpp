@@ -1,0 +1,169 @@
+// Benchmarks of the peak-preserving traces under Wine, into a 1000 x 400
+// 24-bit DIB section, at 10^5 to 10^8 samples, each row side by side:
+//   library     _DrawGraphPeaks@44 (or _DrawGraph2Peaks@44)
+//   limit       the bare SIMD minimum and maximum scan of the same samples,
+//               plus the bare replay of the very calls the library made
+//   thinning    _DrawGraph@44 (or _DrawGraph2@44) on the same data
+//   naive       a host's Polyline of every sample, clipped to the band, with
+//               the same pixels (checked at 10^7)
+// Medians of five calls (the naive host: of one call from 10^7 up). Prints a
+// Markdown table and writes peaks-chart.png.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_signal.h"
+#include "bench_timing.h"
+#include "dib_canvas.h"
+#include "emf_records.h"
+#include "grafolin_dll.h"
+#include "plot/simd_minmax.h"
+#include "trace_cases.h"
+
+namespace {
+
+using bench::medianMicroseconds;
+using hosted::dll;
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 400;
+
+// Spiky data: quiet noise with one-sample spikes far apart, so a thinning
+// walk misses most of them.
+template <typename Sample>
+std::vector<Sample> spikySamples(std::int32_t count) {
+    std::vector<Sample> samples(static_cast<std::size_t>(count));
+    std::uint32_t noise = 99;
+    for (std::int32_t i = 0; i < count; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        std::int32_t v = 5000 + static_cast<std::int32_t>(noise >> 24) - 128;
+        if (noise % 9973 == 0) v += 4000;  // a one-sample spike
+        if (noise % 10007 == 0) v -= 4000;
+        samples[static_cast<std::size_t>(i)] = static_cast<Sample>(v);
+    }
+    return samples;
+}
+
+// The naive host: every sample's point by the documented rule, drawn with
+// Polyline in chunks that share their end points, clipped to the band.
+template <typename Sample>
+void naivePolyline(HDC dc, const std::vector<Sample>& samples) {
+    const auto n = static_cast<std::int32_t>(samples.size());
+    const double posPerColumn = static_cast<double>(n - 1) / (kWidth - 1);
+    const double rowsPerValue = (kHeight - 1) / static_cast<double>(bench::kBandTop - bench::kBandBottom);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, -100000, 0, 100000, kHeight + 1);
+    std::vector<POINT> chunk;
+    chunk.reserve(1 << 20);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double column = static_cast<double>(i) / posPerColumn;
+        const double row = std::trunc((static_cast<double>(samples[static_cast<std::size_t>(i)]) - bench::kBandBottom) *
+                                          rowsPerValue +
+                                      0.49);
+        chunk.push_back({static_cast<LONG>(column + 0.5), kHeight - static_cast<LONG>(row + 0.5)});
+        if (chunk.size() == chunk.capacity() || i == n - 1) {
+            Polyline(dc, chunk.data(), static_cast<int>(chunk.size()));
+            const POINT last = chunk.back();
+            chunk.clear();
+            chunk.push_back(last);
+        }
+    }
+    RestoreDC(dc, saved);
+}
+
+struct PeakRow {
+    std::string label;
+    std::int32_t count;
+    double library, scan, replay, thinning, naive;
+    int points;
+};
+
+const grafolin::ScanKernels& kernels() {
+    return __builtin_cpu_supports("avx2") ? grafolin::kAvx2Kernels : grafolin::kSse2Kernels;
+}
+
+template <typename Sample, typename Peaks, typename Thin>
+PeakRow measure(const char* label, hosted::DibCanvas& canvas, const std::vector<Sample>& samples, Peaks peaks,
+                Thin thin, bool withNaive) {
+    const auto n = static_cast<std::int32_t>(samples.size());
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
+    const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+    auto library = [&](HDC dc) { peaks(dc, samples.data(), segments, 0, n - 1, bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1); };
+    const auto calls = hosted::recordCalls(library);
+    volatile std::int32_t sink = 0;
+    auto scan = [&] {
+        grafolin::SampleRange32 r{};
+        if constexpr (sizeof(Sample) == 2) {
+            r = kernels().range16(samples.data(), samples.size());
+        } else {
+            r = kernels().range32(samples.data(), samples.size());
+        }
+        sink = r.least + r.greatest;
+    };
+    PeakRow row{label, n, 0, 0, 0, 0, 0, 0};
+    for (const auto& c : calls) row.points += c.op == grafolin::test::Op::MoveTo || c.op == grafolin::test::Op::LineTo;
+    const auto times = medianMicroseconds(
+        {[&] { library(canvas.dc()); }, scan, [&] { bench::replay(canvas.dc(), calls, 512); },
+         [&] { thin(canvas.dc(), samples.data(), segments, 0, n - 1, bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1); }},
+        5);
+    row.library = times[0];
+    row.scan = times[1];
+    row.replay = times[2];
+    row.thinning = times[3];
+    if (withNaive) {
+        row.naive = n >= 10000000 ? bench::timeOnce([&] { naivePolyline(canvas.dc(), samples); })
+                                  : medianMicroseconds({[&] { naivePolyline(canvas.dc(), samples); }}, 5)[0];
+    }
+    (void)sink;
+    return row;
+}
+
+void print(const PeakRow& r) {
+    const double limit = r.scan + r.replay;
+    char naive[64] = "-", speedup[64] = "-";
+    if (r.naive > 0) {
+        std::snprintf(naive, sizeof naive, "%.0f", r.naive);
+        std::snprintf(speedup, sizeof speedup, "%.0f", r.naive / r.library);
+    }
+    std::printf("| %s | %d | %.0f | %.0f + %.0f | %.3f | %.0f | %s | %s | %d |\n", r.label.c_str(), r.count, r.library,
+                r.scan, r.replay, r.library / limit, r.thinning, naive, speedup, r.points);
+    std::fflush(stdout);
+}
+
+// The library's pixels against the naive host's, at one size.
+template <typename Sample>
+int pixelDifferences(const std::vector<Sample>& samples) {
+    const auto n = static_cast<std::int32_t>(samples.size());
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
+    hosted::DibCanvas a(kWidth, kHeight + 1), b(kWidth, kHeight + 1);
+    dll().DrawGraphPeaks(a.dc(), samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), 0, n - 1,
+                         bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1);
+    naivePolyline(b.dc(), samples);
+    std::string where;
+    return a.differences(b, kWidth, kHeight + 1, &where);
+}
+
+}  // namespace
+
+int main() {
+    hosted::DibCanvas canvas(kWidth, kHeight);
+    std::printf("kernels: %s\n\n", __builtin_cpu_supports("avx2") ? "AVX2" : "SSE2");
+    std::printf("| drawing | N | library (us) | limit: scan + replay (us) | ratio to limit | thinning (us) | "
+                "naive Polyline (us) | naive / library | points |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        const auto samples = spikySamples<std::int32_t>(n);
+        print(measure("_DrawGraphPeaks@44", canvas, samples, dll().DrawGraphPeaks, dll().DrawGraph, true));
+        if (n == 10000000) std::printf("| pixels differing from the naive host at 10^7 | %d |\n", pixelDifferences(samples));
+    }
+    for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        const auto samples = spikySamples<std::uint16_t>(n);
+        print(measure("_DrawGraph2Peaks@44", canvas, samples, dll().DrawGraph2Peaks, dll().DrawGraph2, false));
+    }
+    return 0;
+}

@@ -1,0 +1,92 @@
+// The peak-preserving walk's scan natively, over 10^8 samples (far beyond
+// the caches): the minimum and maximum kernels, SSE2 and AVX2, beside a
+// plain SIMD read of the same array (every vector loaded and folded into
+// one with OR), in GB/s. Goal: the scan at least 0.8 x the plain read.
+#include <benchmark/benchmark.h>
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "plot/simd_minmax.h"
+
+namespace {
+
+constexpr std::size_t kCount = 100000000;
+
+const std::vector<std::int32_t>& wide() {
+    static const std::vector<std::int32_t> samples = [] {
+        std::vector<std::int32_t> v(kCount);
+        std::uint32_t x = 1;
+        for (auto& s : v) s = static_cast<std::int32_t>(x = x * 1664525u + 1013904223u) >> 8;
+        return v;
+    }();
+    return samples;
+}
+
+const std::vector<std::uint16_t>& narrow() {
+    static const std::vector<std::uint16_t> samples(wide().begin(), wide().end());
+    return samples;
+}
+
+template <typename Sample>
+void plainRead(benchmark::State& state, const std::vector<Sample>& v) {
+    for (auto _ : state) {
+        __m128i acc = _mm_setzero_si128();
+        const auto* p = reinterpret_cast<const __m128i*>(v.data());
+        const std::size_t vectors = v.size() * sizeof(Sample) / 16;
+        for (std::size_t i = 0; i < vectors; ++i) acc = _mm_or_si128(acc, _mm_loadu_si128(p + i));
+        benchmark::DoNotOptimize(acc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.size() * sizeof(Sample)));
+}
+
+void BM_PlainRead32(benchmark::State& state) { plainRead(state, wide()); }
+void BM_PlainRead16(benchmark::State& state) { plainRead(state, narrow()); }
+
+void scan32(benchmark::State& state, const grafolin::ScanKernels& k) {
+    for (auto _ : state) benchmark::DoNotOptimize(k.range32(wide().data(), wide().size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * 4));
+}
+void scan16(benchmark::State& state, const grafolin::ScanKernels& k) {
+    for (auto _ : state) benchmark::DoNotOptimize(k.range16(narrow().data(), narrow().size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * 2));
+}
+// The walk's own per-column call: extremes with their first occurrences,
+// over columns of 10^5 samples.
+void columns32(benchmark::State& state, const grafolin::ScanKernels& k) {
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < kCount; at += 100000) benchmark::DoNotOptimize(k.extremes32(wide().data() + at, 100000));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * 4));
+}
+
+void BM_Scan32Sse2(benchmark::State& state) { scan32(state, grafolin::kSse2Kernels); }
+void BM_Scan16Sse2(benchmark::State& state) { scan16(state, grafolin::kSse2Kernels); }
+void BM_Columns32Sse2(benchmark::State& state) { columns32(state, grafolin::kSse2Kernels); }
+void BM_Scan32Avx2(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
+    scan32(state, grafolin::kAvx2Kernels);
+}
+void BM_Scan16Avx2(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
+    scan16(state, grafolin::kAvx2Kernels);
+}
+void BM_Columns32Avx2(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
+    columns32(state, grafolin::kAvx2Kernels);
+}
+
+BENCHMARK(BM_PlainRead32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan32Sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan32Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Columns32Sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Columns32Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan16Sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan16Avx2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
