@@ -9,7 +9,6 @@
 // Medians of five calls (the naive host: of one call from 10^7 up). Prints a
 // Markdown table and writes peaks-chart.png.
 #include <windows.h>
-#include <gdiplus.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_chart.h"
 #include "bench_signal.h"
 #include "bench_timing.h"
 #include "dib_canvas.h"
@@ -152,18 +152,31 @@ int pixelDifferences(const std::vector<Sample>& samples) {
 
 int main() {
     hosted::DibCanvas canvas(kWidth, kHeight);
+    std::vector<bench::ChartSeries> chart = {{"limit (scan + replay)", RGB(140, 210, 150), 7, {}},
+                                             {"naive Polyline", RGB(200, 60, 30), 2, {}},
+                                             {"_DrawGraph@44 (thinning)", RGB(120, 120, 120), 2, {}},
+                                             {"_DrawGraphPeaks@44", RGB(20, 70, 170), 2, {}}};
     std::printf("kernels: %s\n\n", __builtin_cpu_supports("avx2") ? "AVX2" : "SSE2");
     std::printf("| drawing | N | library (us) | limit: scan + replay (us) | ratio to limit | thinning (us) | "
                 "naive Polyline (us) | naive / library | points |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
         const auto samples = spikySamples<std::int32_t>(n);
-        print(measure("_DrawGraphPeaks@44", canvas, samples, dll().DrawGraphPeaks, dll().DrawGraph, true));
+        const PeakRow row = measure("_DrawGraphPeaks@44", canvas, samples, dll().DrawGraphPeaks, dll().DrawGraph, true);
+        print(row);
+        const double at = static_cast<double>(n);
+        chart[0].points.push_back({at, row.scan + row.replay});
+        chart[1].points.push_back({at, row.naive});
+        chart[2].points.push_back({at, row.thinning});
+        chart[3].points.push_back({at, row.library});
         if (n == 10000000) std::printf("| pixels differing from the naive host at 10^7 | %d |\n", pixelDifferences(samples));
     }
     for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
         const auto samples = spikySamples<std::uint16_t>(n);
         print(measure("_DrawGraph2Peaks@44", canvas, samples, dll().DrawGraph2Peaks, dll().DrawGraph2, false));
     }
+    bench::saveChart("Peak-preserving trace, 32-bit samples: time per call against samples (N)", chart, 5, 8,
+                     L"peaks-chart.png");
+    std::printf("\nchart: peaks-chart.png\n");
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "grafolin.h"
+#include "emf_records.h"
 #include "grafolin_dll.h"
 #include "signal.h"
 
@@ -29,6 +30,8 @@ struct Panel {
     std::int32_t resoX, resoY;  // the layout grid for this panel
     bool sixteenBit;
     std::int32_t extraOffsetX, extraOffsetY;  // a second, shifted drawing when nonzero
+    bool spiky = false;  // the spiky signal instead of the main one
+    bool peaks = false;  // drawn by the peak-preserving export
 };
 
 constexpr int kColumns = 2;
@@ -130,7 +133,10 @@ double nowMs() {
 void drawPanelTrace(const hosted::GrafolinDll& g, const demo::Signal& signal, const Panel& p, HDC dc, int offsetX, int offsetY) {
     g.DrawSetReso(p.resoX, p.resoY);
     g.DrawSetOffset(offsetX, offsetY);
-    if (p.sixteenBit) {
+    if (p.peaks) {
+        g.DrawGraphPeaks(dc, signal.samples.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop,
+                         p.valueBottom, kPlotWidth, kPlotHeight, p.mirror, p.scaleMode);
+    } else if (p.sixteenBit) {
         g.DrawGraph2(dc, signal.samples16.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop,
                      p.valueBottom, kPlotWidth, kPlotHeight, p.mirror, p.scaleMode);
     } else {
@@ -146,19 +152,12 @@ HENHMETAFILE recordPanel(const hosted::GrafolinDll& g, const demo::Signal& signa
     return CloseEnhMetaFile(dc);
 }
 
-// The points a call draws: its MoveToEx and LineTo records in a metafile.
+// The points a call draws: its moves and lines (a PolylineTo counts each of
+// its points) in a metafile.
 int pointsDrawn(HENHMETAFILE metafile) {
-    const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
-    std::vector<unsigned char> bits(size);
-    GetEnhMetaFileBits(metafile, size, bits.data());
     int points = 0;
-    for (std::size_t at = 0; at + 8 <= bits.size();) {
-        DWORD type, length;
-        std::memcpy(&type, &bits[at], 4);
-        std::memcpy(&length, &bits[at + 4], 4);
-        if (length < 8) break;
-        points += type == EMR_MOVETOEX || type == EMR_LINETO;
-        at += length;
+    for (const auto& call : hosted::callsInMetafile(metafile)) {
+        points += call.op == hosted::Op::MoveTo || call.op == hosted::Op::LineTo;
     }
     return points;
 }
@@ -188,6 +187,7 @@ int main(int argc, char** argv) {
     const hosted::GrafolinDll& g = hosted::dll();
 
     const demo::Signal signal = demo::makeSignal(shortRun ? 60000 : 2000000);
+    const demo::Signal spiky = demo::makeSpikySignal(shortRun ? 60000 : 2000000);
     const std::int32_t span = signal.lastPos;
     const std::int32_t peak = 7919 * 3 + 30;  // the fourth peak, in the first segment
     const Panel panels[] = {
@@ -201,6 +201,10 @@ int main(int argc, char** argv) {
         {"16-bit samples (DrawGraph2): dips below 0 clamp to 0", 0, span, 32000, -4000, 0, 1, 501, 201, true, 0, 0},
         {"Zoom on one peak: sparse data, every sample drawn", peak - 200, peak + 200, 32000, -4000, 0, 1, 501, 201,
          false, 0, 0},
+        {"Spiky signal, DrawGraph: one sample a column, most spikes missed", 0, spiky.lastPos, 28000, 0, 0, 1, 501,
+         201, false, 0, 0, true, false},
+        {"The same, DrawGraphPeaks: every sample's picture, every spike", 0, spiky.lastPos, 28000, 0, 0, 1, 501, 201,
+         false, 0, 0, true, true},
     };
     const int panelCount = static_cast<int>(sizeof panels / sizeof panels[0]);
     const int rows = (panelCount + kColumns - 1) / kColumns;
@@ -208,7 +212,7 @@ int main(int argc, char** argv) {
     sheet.text(kMargin, 10, "Grafolin: " + std::to_string(signal.samples.size()) +
                                 " samples in three segments with a gap, drawn by Grafolin.dll", true);
 
-    std::printf("%-54s %10s %8s %10s\n", "panel", "samples", "points", "time (ms)");
+    std::printf("%-66s %10s %8s %10s\n", "panel", "samples", "points", "time (ms)");
     HPEN tracePen = CreatePen(PS_SOLID, 1, RGB(20, 70, 170));
     HPEN copyPen = CreatePen(PS_SOLID, 1, RGB(200, 60, 30));
     for (int k = 0; k < panelCount; ++k) {
@@ -217,25 +221,26 @@ int main(int argc, char** argv) {
         const int top = kTitleHeight + (k / kColumns) * kPanelHeight + kLabelHeight;
         sheet.frame({left, top, left + kPlotWidth, top + kPlotHeight}, RGB(225, 228, 235));
 
+        const demo::Signal& shown = p.spiky ? spiky : signal;
         SelectObject(sheet.dc(), tracePen);
         const double start = nowMs();
-        drawPanelTrace(g, signal, p, sheet.dc(), left, top);
+        drawPanelTrace(g, shown, p, sheet.dc(), left, top);
         const double elapsed = nowMs() - start;
         if (p.extraOffsetX != 0 || p.extraOffsetY != 0) {
             SelectObject(sheet.dc(), copyPen);
-            drawPanelTrace(g, signal, p, sheet.dc(), left + p.extraOffsetX, top + p.extraOffsetY);
+            drawPanelTrace(g, shown, p, sheet.dc(), left + p.extraOffsetX, top + p.extraOffsetY);
         }
         SelectObject(sheet.dc(), GetStockObject(BLACK_PEN));
 
-        HENHMETAFILE recorded = recordPanel(g, signal, p);
+        HENHMETAFILE recorded = recordPanel(g, shown, p);
         const int points = pointsDrawn(recorded);
         DeleteEnhMetaFile(recorded);
         char figures[128];
-        std::snprintf(figures, sizeof figures, "%zu samples, %d points, %.2f ms", signal.samples.size(), points,
+        std::snprintf(figures, sizeof figures, "%zu samples, %d points, %.2f ms", shown.samples.size(), points,
                       elapsed);
         sheet.text(left, top - kLabelHeight + 2, p.title);
         sheet.text(left, top - kLabelHeight + 17, figures, false, RGB(110, 110, 110));
-        std::printf("%-54s %10zu %8d %10.2f\n", p.title, signal.samples.size(), points, elapsed);
+        std::printf("%-66s %10zu %8d %10.2f\n", p.title, shown.samples.size(), points, elapsed);
     }
     DeleteObject(tracePen);
     DeleteObject(copyPen);

@@ -80,4 +80,25 @@ inline Signal makeSignal(std::int32_t total) {
     return signal;
 }
 
+// A quiet line in one segment, one position per sample, with one-sample
+// spikes up and down at irregular places: what a thinning walk misses.
+inline Signal makeSpikySignal(std::int32_t total) {
+    Signal signal;
+    Noise noise;
+    for (std::int32_t i = 0; i < total; ++i) {
+        double v = 12000 + 600 * noise.next();
+        const double pick = noise.next();
+        if (pick > 0.99996) v += 14000;
+        if (pick < -0.99996) v -= 9000;
+        signal.samples.push_back(static_cast<std::int32_t>(v));
+        signal.samples16.push_back(static_cast<std::uint16_t>(v < 0 ? 0 : v));
+    }
+    signal.table.assign(GRAFOLIN_SEGMENT_TABLE_SIZE(1), 0);
+    auto* table = reinterpret_cast<SegmentTable*>(signal.table.data());
+    table->count = 1;
+    table->segments[0] = TraceSegment{1.0, 0, total - 1, 0, total - 1};
+    signal.lastPos = total - 1;
+    return signal;
+}
+
 }  // namespace demo
