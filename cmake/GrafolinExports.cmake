@@ -2,8 +2,13 @@
 #
 # grafolin_read_exports(<names> <bytes>): the plain names and, in the same
 # order, the bytes of arguments of each on 32-bit x86.
-# grafolin_decorated_names(<out>): the names the module exports, sorted.
-# grafolin_write_def(<file>): the .def file of the module.
+# grafolin_decorated_names(<out>): the 32-bit x86 names, _Name@N, sorted.
+# grafolin_exported_names(<out>): the names the module of this build's
+#   architecture exports, sorted: the decorated names on 32-bit x86, the
+#   plain names and the decorated ones as aliases on x64.
+# grafolin_bound_names(<out>): the names a host of this architecture binds:
+#   decorated on 32-bit x86, plain on x64.
+# grafolin_write_def(<file>): the .def file of this architecture's module.
 set(GRAFOLIN_EXPORT_LIST ${CMAKE_CURRENT_LIST_DIR}/../src/win32/export_list.h)
 
 function(grafolin_read_exports names_var bytes_var)
@@ -31,17 +36,47 @@ function(grafolin_decorated_names out_var)
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
 
+function(grafolin_exported_names out_var)
+  grafolin_read_exports(names bytes)
+  grafolin_decorated_names(out)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    list(APPEND out ${names})
+    list(SORT out)
+  endif()
+  set(${out_var} ${out} PARENT_SCOPE)
+endfunction()
+
+function(grafolin_bound_names out_var)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    grafolin_read_exports(out bytes)
+  else()
+    grafolin_decorated_names(out)
+  endif()
+  set(${out_var} ${out} PARENT_SCOPE)
+endfunction()
+
 function(grafolin_write_def file)
   grafolin_read_exports(names bytes)
   set(text "; The exports of Grafolin.dll, by name; ordinals carry no meaning.\n")
-  string(APPEND text "; Generated from src/win32/export_list.h.\n")
-  string(APPEND text ";\n; Each line reads: C symbol == name exported by the DLL. The exported names\n")
-  string(APPEND text "; keep the stdcall decoration with its leading underscore, so a 32-bit\n")
-  string(APPEND text "; host's declaration `short __stdcall DrawGraph(...)`, which the compiler\n")
-  string(APPEND text "; turns into the symbol _DrawGraph@44, binds to the export of that name.\n")
+  string(APPEND text "; Generated from src/win32/export_list.h.\n;\n")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    string(APPEND text "; x64: one calling convention and no decoration, so each function is\n")
+    string(APPEND text "; exported under its plain name, and under the 32-bit decorated name as an\n")
+    string(APPEND text "; alias, so that declarations written for the 32-bit module keep binding.\n")
+  else()
+    string(APPEND text "; 32-bit x86. Each line reads: C symbol == name exported by the DLL. The\n")
+    string(APPEND text "; exported names keep the stdcall decoration with its leading underscore,\n")
+    string(APPEND text "; so a host's declaration `short __stdcall DrawGraph(...)`, which the\n")
+    string(APPEND text "; compiler turns into the symbol _DrawGraph@44, binds to the export of\n")
+    string(APPEND text "; that name.\n")
+  endif()
   string(APPEND text "LIBRARY Grafolin.dll\nEXPORTS\n")
   foreach(name size IN ZIP_LISTS names bytes)
-    string(APPEND text "    ${name}@${size} == _${name}@${size}\n")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      string(APPEND text "    ${name}\n    _${name}@${size} = ${name}\n")
+    else()
+      string(APPEND text "    ${name}@${size} == _${name}@${size}\n")
+    endif()
   endforeach()
   file(WRITE ${file}.tmp "${text}")
   file(COPY_FILE ${file}.tmp ${file} ONLY_IF_DIFFERENT)

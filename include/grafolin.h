@@ -5,9 +5,12 @@
  * owns, thinned to about one point per grid column and clipped to a band of
  * values, and saves an enhanced metafile as a placeable metafile file.
  *
- * Calling convention: every function is __stdcall (arguments pushed right to
- * left, one 4-byte slot each, the callee removes them) and is exported under
- * its decorated name, leading underscore and byte count included:
+ * Two modules, one per architecture, both named Grafolin.dll: a process
+ * loads the one that matches it (a 64-bit process cannot load a 32-bit DLL).
+ *
+ * 32-bit x86: every function is __stdcall (arguments pushed right to left,
+ * one 4-byte slot each, the callee removes them) and is exported under its
+ * decorated name, leading underscore and byte count included:
  *
  *     _DrawGraph@44  _DrawGraph2@44  _DrawGraphPeaks@44  _DrawGraph2Peaks@44
  *     _DrawSetReso@8  _DrawSetOffset@8  _CreateAPMFile@24
@@ -17,9 +20,18 @@
  * at load time. Hosts that bind at run time pass the decorated names to
  * GetProcAddress; the undecorated names are not exported.
  *
- * Arguments declared `short` are 16-bit values in a full 32-bit slot: only
- * the low 16 bits are read, as a signed value, whatever the caller left in
- * the high bits.
+ * x64: the one calling convention of the platform; every function is
+ * exported under its plain name (DrawGraph, ...) and also under the 32-bit
+ * decorated name as an alias of the same entry point (_DrawGraph@44, ...),
+ * so a host's declarations written for the 32-bit module keep binding once
+ * their handle and pointer types widen to 64 bits.
+ *
+ * Arguments declared `short` are 16-bit values in a full slot (4 bytes on
+ * x86, 8 on x64): only the low 16 bits are read, as a signed value, whatever
+ * the caller left above them. Arguments declared int32_t read the low 32
+ * bits of their slot or register. Handles and pointers are the platform's
+ * width; the segment table holds no pointer, so its layout is the same on
+ * both.
  *
  * Handles are declared as `void *` so that this header does not need
  * <windows.h>; pass an HDC or an HENHMETAFILE where the comment says so.
@@ -61,7 +73,8 @@ typedef unsigned __int16 uint16_t;
 #if defined(_WIN32) && !defined(_WIN64)
 #define GRAFOLIN_CALL __stdcall
 #elif defined(_WIN32)
-#error "Grafolin.dll is a 32-bit x86 library; build the host for 32-bit x86."
+/* x64 has one calling convention; the module exports the plain names. */
+#define GRAFOLIN_CALL
 #else
 /* Not Windows: the declarations are only read for the types. */
 #define GRAFOLIN_CALL

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a command needs when they are missing.
-# usage: deps.sh kit    the DLL kit: CMake and the MinGW-w64 cross compiler
+# usage: deps.sh kit    the DLL kit: CMake and the MinGW-w64 cross compilers
 #        deps.sh demo   the kit, and Wine and libwmf (an independent metafile
 #                       reader, with its fonts) to run the demo
 #        deps.sh test   what the demo needs, and g++, GoogleTest, and clang with
@@ -11,7 +11,7 @@
 # no password, and failing that it prints the line to run.
 set -euo pipefail
 
-packages=(cmake make g++-mingw-w64-i686)
+packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64)
 # The fonts are only recommended by Wine, and installs here skip recommends.
 demo_packages=(wine wine64 wine32:i386 fonts-wine fonts-liberation libwmf-bin gsfonts)
 case ${1:-test} in

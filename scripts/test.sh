@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native unit tests of the core, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer with bounded fuzz runs,
-# then the hosted tests of Grafolin.dll under Wine. Installs what is missing
+# then the hosted tests of both modules of Grafolin.dll (32-bit x86 and x64)
+# under Wine. Installs what is missing
 # and builds what it needs; fails when any test fails or when no test ran.
 #   GRAFOLIN_FUZZ_SECONDS   seconds for each bounded fuzz run (default 60)
 set -euo pipefail
@@ -22,9 +23,11 @@ cmake --preset sanitize -DGRAFOLIN_FUZZ_SECONDS="${GRAFOLIN_FUZZ_SECONDS:-60}"
 cmake --build --preset sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$jobs"
 
-echo "== win32 build and hosted tests under Wine"
-cmake --preset win32
-cmake --build --preset win32 -j "$jobs"
-ctest --test-dir build/win32 --output-on-failure --no-tests=error
+for tree in win32 win64; do
+  echo "== $tree build and hosted tests under Wine"
+  cmake --preset "$tree"
+  cmake --build --preset "$tree" -j "$jobs"
+  ctest --test-dir "build/$tree" --output-on-failure --no-tests=error
+done
 
 echo "== all tests passed"

@@ -75,7 +75,8 @@ public:
         flush();
         current_ = p;
         valid_ = finite(p);
-        if (valid_ && reach_.holds(p)) move(p);
+        currentInside_ = valid_ && reach_.holds(p);
+        if (currentInside_) move(p);
     }
 
     void lineTo(const PeakPoint& q) {
@@ -88,17 +89,18 @@ public:
             start(q);
             return;
         }
-        const bool fromInside = reach_.holds(current_);
-        if (fromInside && reach_.holds(q)) {
+        const bool toInside = reach_.holds(q);
+        if (currentInside_ && toInside) {
             add(q);
         } else {
             double t0 = 0.0, t1 = 1.0;
             if (reach_.cut(current_, q, t0, t1)) {
-                if (!fromInside) move(along(current_, q, t0));
-                add(reach_.holds(q) ? q : along(current_, q, t1));
+                if (!currentInside_) move(along(current_, q, t0));
+                add(toInside ? q : along(current_, q, t1));
             }
         }
         current_ = q;
+        currentInside_ = toInside;
     }
 
     void flush() {
@@ -133,6 +135,7 @@ private:
     ReachRectangle reach_;
     PeakPoint current_{0.0, 0.0};
     bool valid_ = false;
+    bool currentInside_ = false;  // current_ lies within reach
     PlotPoint buffer_[kBatch];
     int count_ = 0;
 };

@@ -38,6 +38,8 @@ public:
         if (!run || run->lastDrawn <= run->firstDrawn) return;  // a single point draws nothing
         segment_ = &s;
         viewStart_ = viewStart;
+        remembered_ = -1;
+        rememberedColumn_ = std::nullopt;
         first_ = run->firstDrawn;
         last_ = run->lastDrawn;
 
@@ -46,11 +48,15 @@ public:
         for (std::int32_t i = first_; i <= last_;) {
             const std::optional<std::int32_t> x = columnOf(i);
             std::int32_t end = i;
-            if (x) end = columnEnd(i, *x, width);
-            if (end == last_) {
-                lastColumn(i, end);
+            if (!x) {
+                to(i, deviceX(i));  // beyond reach: a column of its own
             } else {
-                column(i, end);
+                end = columnEnd(i, *x, width);
+                if (end == last_) {
+                    lastColumn(i, end, *x);
+                } else {
+                    column(i, end, *x);
+                }
             }
             width = static_cast<std::int64_t>(end) - i + 1;
             i = end + 1;
@@ -73,19 +79,32 @@ private:
     }
 
     // The device column of a sample within reach; nothing for one beyond.
+    // The last answer is kept: the probe that finds where a column ends has
+    // already worked out the next column's first sample.
     std::optional<std::int32_t> columnOf(std::int32_t i) const {
+        if (i == remembered_) return rememberedColumn_;
         const double x = frame_.unroundedDeviceX(gridColumn(i));
-        if (!(x >= reach_.left && x <= reach_.right)) return std::nullopt;
-        return truncToInt32(x);
+        remembered_ = i;
+        rememberedColumn_ = x >= reach_.left && x <= reach_.right ? std::optional<std::int32_t>(truncToInt32(x))
+                                                                    : std::nullopt;
+        return rememberedColumn_;
+    }
+
+    // Truncation toward zero without a 32-bit wrap, at the cost of one
+    // conversion where the value fits in 32 bits (a -0 becoming +0 there
+    // changes no point: it is only ever scaled and offset by the bias).
+    static double truncated(double v) {
+        if (v > -2147483648.0 && v < 2147483648.0) return static_cast<double>(static_cast<std::int32_t>(v));
+        return std::trunc(v);
     }
 
     // The value a sample stands for; v - valueBottom is formed exactly, so a
     // value far above the band stays far above it.
     double deviceY(std::int32_t value) const {
-        const double row = std::trunc((static_cast<double>(Traits::standIn(value, valueBottom_)) -
-                                       static_cast<double>(valueBottom_)) *
-                                          frame_.rowsPerValue() +
-                                      kRowRoundingBias);
+        const double row = truncated((static_cast<double>(Traits::standIn(value, valueBottom_)) -
+                                      static_cast<double>(valueBottom_)) *
+                                         frame_.rowsPerValue() +
+                                     kRowRoundingBias);
         const double y = frame_.unroundedDeviceY(row);
         return y >= reach_.bottom && y <= reach_.top ? static_cast<double>(truncToInt32(y)) : y;
     }
@@ -94,24 +113,28 @@ private:
     PeakPoint point(std::int32_t i) const { return {deviceX(i), deviceY(valueAt(i))}; }
 
     // The last index of the column that starts at i0 in device column x:
-    // the previous column's width first, then doubling and halving, each
-    // probe by the exact rule. Columns only grow (or only shrink) with the
-    // index, so a column's samples are contiguous.
+    // near the previous column's width first (columns of dense data differ
+    // by a sample at most), then doubling and halving, each probe by the
+    // exact rule. Columns only grow (or only shrink) with the index, so a
+    // column's samples are contiguous.
     std::int32_t columnEnd(std::int32_t i0, std::int32_t x, std::int64_t guess) const {
         auto inColumn = [&](std::int64_t j) {
             const auto c = columnOf(static_cast<std::int32_t>(j));
             return c && *c == x;
         };
         const std::int64_t end = last_;
-        std::int64_t good = i0;
-        std::int64_t bad = end + 1;
+        std::int64_t good = i0;      // known to be in the column
+        std::int64_t bad = end + 1;  // known to be past it
         const std::int64_t guessed = i0 + guess - 1;
         if (guessed > good && guessed <= end) {
             if (inColumn(guessed)) {
-                if (guessed == end || !inColumn(guessed + 1)) return static_cast<std::int32_t>(guessed);
-                good = guessed + 1;
+                good = guessed;
+                if (good == end || !inColumn(good + 1)) return static_cast<std::int32_t>(good);
+                ++good;
             } else {
                 bad = guessed;
+                if (inColumn(bad - 1)) return static_cast<std::int32_t>(bad - 1);
+                --bad;
             }
         }
         for (std::int64_t stride = 1; bad == end + 1;) {
@@ -145,8 +168,10 @@ private:
         }
     }
 
-    void to(std::int32_t i) {
-        if (i != first_) polyline_.lineTo(point(i));
+    // A line to sample i, whose device x is known (every sample of a column
+    // has the column's).
+    void to(std::int32_t i, double x) {
+        if (i != first_) polyline_.lineTo({x, deviceY(valueAt(i))});
     }
 
     // Samples a..b of one device column, not the segment's last: the first,
@@ -154,8 +179,9 @@ private:
     // and the last. (The value's extremes are the rows' extremes; which of
     // the two comes first changes no pixel, as the line leaving the last
     // point draws its own.)
-    void column(std::int32_t a, std::int32_t b) {
-        to(a);
+    void column(std::int32_t a, std::int32_t b, std::int32_t column) {
+        const double x = column;
+        to(a, x);
         if (a == b) return;
         const SampleExtremes e = extremes(a, b);
         if (e.least != e.greatest) {
@@ -163,10 +189,10 @@ private:
             const auto greatestAt = static_cast<std::int32_t>(a + static_cast<std::int64_t>(e.greatestAt));
             const std::int32_t j1 = leastAt < greatestAt ? leastAt : greatestAt;
             const std::int32_t j2 = leastAt < greatestAt ? greatestAt : leastAt;
-            if (j1 != a && j1 != b) to(j1);
-            if (j2 != a && j2 != b) to(j2);
+            if (j1 != a && j1 != b) to(j1, x);
+            if (j2 != a && j2 != b) to(j2, x);
         }
-        to(b);
+        to(b, x);
     }
 
     // The clamped device row of a sample within its column: a vertical line
@@ -180,12 +206,13 @@ private:
     // and the highest row at their first occurrences in order, the last;
     // and where the trace ends on a row it left earlier that none of those
     // lines leave, the point after it leaves that row.
-    void lastColumn(std::int32_t a, std::int32_t b) {
-        to(a);
+    void lastColumn(std::int32_t a, std::int32_t b, std::int32_t column) {
+        const double x = column;
+        to(a, x);
         if (a == b) return;
         const double endRow = rowInColumn(b);
         if (!std::isfinite(endRow) || !std::isfinite(rowInColumn(a))) {
-            to(b);
+            to(b, x);
             return;
         }
         // One pass: the extremes' first occurrences, and whether (and where
@@ -222,7 +249,7 @@ private:
                 break;
             }
         }
-        for (int k = 1; k < count; ++k) to(kept[k]);
+        for (int k = 1; k < count; ++k) to(kept[k], x);
     }
 
     // Whether a vertical line from row `from` to row `to` draws row `row`:
@@ -243,6 +270,8 @@ private:
     std::int32_t viewStart_ = 0;
     std::int32_t first_ = 0;
     std::int32_t last_ = 0;
+    mutable std::int32_t remembered_ = -1;  // the index columnOf answered last, in this segment
+    mutable std::optional<std::int32_t> rememberedColumn_;
 };
 
 }  // namespace grafolin

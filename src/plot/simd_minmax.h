@@ -59,17 +59,19 @@ inline SampleRange32 range32Sse2(const std::int32_t* p, std::size_t n) {
             lo1 = select(_mm_cmplt_epi32(b, lo1), b, lo1);
             hi1 = select(_mm_cmpgt_epi32(b, hi1), b, hi1);
         }
-        const __m128i lo = select(_mm_cmplt_epi32(lo1, lo0), lo1, lo0);
-        const __m128i hi = select(_mm_cmpgt_epi32(hi1, hi0), hi1, hi0);
-        alignas(16) std::int32_t l[4], h[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(l), lo);
-        _mm_store_si128(reinterpret_cast<__m128i*>(h), hi);
-        least = l[0];
-        greatest = h[0];
-        for (int k = 1; k < 4; ++k) {
-            least = l[k] < least ? l[k] : least;
-            greatest = h[k] > greatest ? h[k] : greatest;
-        }
+        __m128i lo = select(_mm_cmplt_epi32(lo1, lo0), lo1, lo0);
+        __m128i hi = select(_mm_cmpgt_epi32(hi1, hi0), hi1, hi0);
+        // Across the lanes: the halves, then the quarters.
+        __m128i l = _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2));
+        __m128i h = _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2));
+        lo = select(_mm_cmplt_epi32(l, lo), l, lo);
+        hi = select(_mm_cmpgt_epi32(h, hi), h, hi);
+        l = _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1));
+        h = _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1));
+        lo = select(_mm_cmplt_epi32(l, lo), l, lo);
+        hi = select(_mm_cmpgt_epi32(h, hi), h, hi);
+        least = _mm_cvtsi128_si32(lo);
+        greatest = _mm_cvtsi128_si32(hi);
     }
     for (; i < n; ++i) {
         least = p[i] < least ? p[i] : least;
@@ -141,10 +143,10 @@ inline std::size_t firstOf16Sse2(const std::uint16_t* p, std::size_t n, std::uin
 }
 
 // The extremes with their first occurrences in one pass over the samples:
-// the range is scanned in blocks that stay in the first-level cache, the
-// block where each extreme first appears is remembered, and only those two
-// blocks are searched again.
-inline constexpr std::size_t kExtremesBlock = 1024;
+// the range is scanned in blocks of 256 samples, the block where each
+// extreme first appears is remembered, and only those two blocks, still in
+// the first-level cache, are searched again.
+inline constexpr std::size_t kExtremesBlock = 256;
 
 template <typename Sample, SampleRange32 (*Range)(const Sample*, std::size_t),
           std::size_t (*FirstOf)(const Sample*, std::size_t, Sample, Sample)>
@@ -213,14 +215,15 @@ GRAFOLIN_AVX2 inline SampleRange32 range16Avx2(const std::uint16_t* p, std::size
         lo1 = _mm256_min_epu16(lo1, b);
         hi1 = _mm256_max_epu16(hi1, b);
     }
-    alignas(32) std::uint16_t l[16], h[16];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(l), _mm256_min_epu16(lo0, lo1));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(h), _mm256_max_epu16(hi0, hi1));
-    std::uint16_t least = l[0], greatest = h[0];
-    for (int k = 1; k < 16; ++k) {
-        least = l[k] < least ? l[k] : least;
-        greatest = h[k] > greatest ? h[k] : greatest;
-    }
+    // Across the lanes: the two halves, then SSE4.1's minimum of eight
+    // (of the complements, for the maximum).
+    const __m256i lo = _mm256_min_epu16(lo0, lo1), hi = _mm256_max_epu16(hi0, hi1);
+    const __m128i lo8 = _mm_min_epu16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+    const __m128i hi8 = _mm_max_epu16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
+    const __m128i ones = _mm_set1_epi16(-1);
+    std::uint16_t least = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(lo8)));
+    std::uint16_t greatest =
+        static_cast<std::uint16_t>(~_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(hi8, ones))));
     for (; i < n; ++i) {
         least = p[i] < least ? p[i] : least;
         greatest = p[i] > greatest ? p[i] : greatest;
@@ -228,13 +231,93 @@ GRAFOLIN_AVX2 inline SampleRange32 range16Avx2(const std::uint16_t* p, std::size
     return {least, greatest};
 }
 
-// The blocks are scanned with AVX2; the searches of two blocks in the cache
-// stay SSE2.
-GRAFOLIN_AVX2 inline SampleExtremes extremes32Avx2(const std::int32_t* p, std::size_t n) {
-    return extremesByBlocks<std::int32_t, range32Avx2, firstOf32Sse2>(p, n);
+GRAFOLIN_AVX2 inline std::size_t firstOf32Avx2(const std::int32_t* p, std::size_t n, std::int32_t a, std::int32_t b) {
+    std::size_t i = 0;
+    const __m256i va = _mm256_set1_epi32(a), vb = _mm256_set1_epi32(b);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const int hits = _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi32(v, va), _mm256_cmpeq_epi32(v, vb)));
+        if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 4;
+    }
+    return i + firstOf32Sse2(p + i, n - i, a, b);
 }
+
+GRAFOLIN_AVX2 inline std::size_t firstOf16Avx2(const std::uint16_t* p, std::size_t n, std::uint16_t a, std::uint16_t b) {
+    std::size_t i = 0;
+    const __m256i va = _mm256_set1_epi16(static_cast<short>(a)), vb = _mm256_set1_epi16(static_cast<short>(b));
+    for (; i + 16 <= n; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const int hits = _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi16(v, va), _mm256_cmpeq_epi16(v, vb)));
+        if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 2;
+    }
+    return i + firstOf16Sse2(p + i, n - i, a, b);
+}
+
+// With AVX2 the first occurrences come out of the one pass itself: each
+// lane keeps the index where its extreme first appeared (a strict compare
+// and a blend), and across the lanes the least index among those holding
+// the extreme wins. Columns are mostly short, where a second search would
+// cost as much as the scan.
+struct LaneExtremes {
+    __m256i least, greatest, leastAt, greatestAt;
+};
+
+GRAFOLIN_AVX2 inline void track(LaneExtremes& e, __m256i v, __m256i at) {
+    e.leastAt = _mm256_blendv_epi8(e.leastAt, at, _mm256_cmpgt_epi32(e.least, v));
+    e.least = _mm256_min_epi32(e.least, v);
+    e.greatestAt = _mm256_blendv_epi8(e.greatestAt, at, _mm256_cmpgt_epi32(v, e.greatest));
+    e.greatest = _mm256_max_epi32(e.greatest, v);
+}
+
+GRAFOLIN_AVX2 inline SampleExtremes finish(const LaneExtremes& e) {
+    alignas(32) std::int32_t l[8], g[8], la[8], ga[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l), e.least);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(g), e.greatest);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(la), e.leastAt);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ga), e.greatestAt);
+    SampleExtremes r{l[0], g[0], static_cast<std::size_t>(la[0]), static_cast<std::size_t>(ga[0])};
+    for (int k = 1; k < 8; ++k) {
+        if (l[k] < r.least || (l[k] == r.least && static_cast<std::size_t>(la[k]) < r.leastAt)) {
+            r.least = l[k], r.leastAt = static_cast<std::size_t>(la[k]);
+        }
+        if (g[k] > r.greatest || (g[k] == r.greatest && static_cast<std::size_t>(ga[k]) < r.greatestAt)) {
+            r.greatest = g[k], r.greatestAt = static_cast<std::size_t>(ga[k]);
+        }
+    }
+    return r;
+}
+
+// The samples from `from` on, one by one, after the lanes: their indices are
+// all greater, so only a strictly better value replaces an extreme.
+template <typename Sample>
+inline void trackTail(SampleExtremes& r, const Sample* p, std::size_t from, std::size_t n) {
+    for (std::size_t i = from; i < n; ++i) {
+        const std::int32_t v = p[i];
+        if (v < r.least) r.least = v, r.leastAt = i;
+        if (v > r.greatest) r.greatest = v, r.greatestAt = i;
+    }
+}
+
+GRAFOLIN_AVX2 inline SampleExtremes extremes32Avx2(const std::int32_t* p, std::size_t n) {
+    if (n < 8) return extremes32Sse2(p, n);
+    const __m256i eight = _mm256_set1_epi32(8);
+    __m256i at = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    LaneExtremes e{first, first, at, at};
+    std::size_t i = 8;
+    for (; i + 8 <= n; i += 8) {
+        at = _mm256_add_epi32(at, eight);
+        track(e, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), at);
+    }
+    SampleExtremes r = finish(e);
+    trackTail(r, p, i, n);
+    return r;
+}
+
+// 16-bit samples have a minimum and maximum for 32 lanes at once, which
+// widening to 32 bits for the indices would give up: they keep to blocks.
 GRAFOLIN_AVX2 inline SampleExtremes extremes16Avx2(const std::uint16_t* p, std::size_t n) {
-    return extremesByBlocks<std::uint16_t, range16Avx2, firstOf16Sse2>(p, n);
+    return extremesByBlocks<std::uint16_t, range16Avx2, firstOf16Avx2>(p, n);
 }
 #undef GRAFOLIN_AVX2
 #endif

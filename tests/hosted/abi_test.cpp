@@ -10,7 +10,7 @@
 #include "emf_records.h"
 #include "case_call.h"
 #include "grafolin_dll.h"
-#include "stdcall_probe.h"
+#include "abi_probe.h"
 #include "trace_cases.h"
 
 namespace {
@@ -54,7 +54,9 @@ HOSTED_TEST(abi, VersionResourceCarriesTheHeadersVersion) {
     CHECK_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
 }
 
-HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
+// On x86 only the decorated names; on x64 the plain names and the decorated
+// ones as aliases of the same entry points.
+HOSTED_TEST(abi, ExactlyTheDocumentedNamesResolve) {
     struct Export {
         std::string name;
         int bytes;
@@ -67,7 +69,12 @@ HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
     for (const Export& e : exports) {
         const std::string decorated = "_" + e.name + "@" + std::to_string(e.bytes);
         CHECK_EQ_WHY(dll().find(decorated.c_str()) != nullptr, true, decorated);
+#if defined(_WIN64)
+        CHECK_EQ_WHY(dll().find(e.name.c_str()) == dll().find(decorated.c_str()), true, e.name + " and its alias");
+        for (const std::string& absent : {e.name + "@" + std::to_string(e.bytes), "_" + e.name}) {
+#else
         for (const std::string& absent : {e.name, e.name + "@" + std::to_string(e.bytes), "_" + e.name}) {
+#endif
             CHECK_EQ_WHY(dll().find(absent.c_str()) == nullptr, true, absent);
         }
     }
@@ -76,65 +83,78 @@ HOSTED_TEST(abi, DecoratedNamesResolveAndUndecoratedOnesDoNot) {
 HOSTED_TEST(abi, SettersReturnTheirFirstArgumentAndBalanceTheStack) {
     struct Case {
         const char* name;
+        const void* entry;
         std::uint32_t first, second;
     };
+    const void* reso = reinterpret_cast<const void*>(dll().DrawSetReso);
+    const void* offset = reinterpret_cast<const void*>(dll().DrawSetOffset);
     const Case cases[] = {
-        {"_DrawSetReso@8", 640, 480},
-        {"_DrawSetReso@8", 0x80000000u, 7},
-        {"_DrawSetOffset@8", static_cast<std::uint32_t>(-10), 5},
-        {"_DrawSetOffset@8", 0, 0},
+        {"DrawSetReso", reso, 640, 480},
+        {"DrawSetReso", reso, 0x80000000u, 7},
+        {"DrawSetOffset", offset, static_cast<std::uint32_t>(-10), 5},
+        {"DrawSetOffset", offset, 0, 0},
     };
     for (const Case& c : cases) {
-        const std::uint32_t slots[] = {c.first, c.second};
-        const auto result = hosted::callWithSlots(dll().find(c.name), slots, 2);
-        CHECK_EQ_WHY(result.eax, c.first, c.name);
-        CHECK_EQ_WHY(result.stackDrift, 0, c.name);
+        for (std::uint32_t garbage : {0u, 0xDEADBEEFu}) {
+            const hosted::Slot slots[] = {hosted::slot32(c.first, garbage), hosted::slot32(c.second, garbage)};
+            const auto result = hosted::callWithSlots(c.entry, slots, 2);
+            CHECK_EQ_WHY(result.eax, c.first, c.name);
+            CHECK_EQ_WHY(result.stackDrift, 0, c.name);
+        }
     }
     hosted::SettingsGuard::apply(grafolin::kInitialPlotSettings);
 }
 
-// A trace entry point called with raw slots: 16-bit arguments carry `high`
-// in their upper half.
-std::vector<hosted::DeviceCall> drawWithSlots(const char* entry, const void* samples, const grafolin::test::TraceCase& c,
-                                              std::uint32_t high, hosted::ProbeResult* probe) {
+// A trace entry point called with raw slots: every argument narrower than
+// its slot carries `garbage` above it (16-bit arguments in their upper half
+// on x86; 32-bit and 16-bit ones up to 64 bits on x64).
+std::vector<hosted::DeviceCall> drawWithSlots(const void* entry, const void* samples, const grafolin::test::TraceCase& c,
+                                              std::uint32_t garbage, hosted::ProbeResult* probe) {
     const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
     return hosted::recordCalls([&](HDC dc) {
-        auto slot16 = [&](std::int16_t v) { return high << 16 | static_cast<std::uint16_t>(v); };
-        const std::uint32_t slots[] = {
-            reinterpret_cast<std::uint32_t>(dc),
-            reinterpret_cast<std::uint32_t>(samples),
-            reinterpret_cast<std::uint32_t>(table.data()),
-            static_cast<std::uint32_t>(c.request.viewStart),
-            static_cast<std::uint32_t>(c.request.viewEnd),
-            static_cast<std::uint32_t>(c.request.valueTop),
-            static_cast<std::uint32_t>(c.request.valueBottom),
-            slot16(c.request.width),
-            slot16(c.request.height),
-            slot16(c.request.mirror),
-            slot16(c.request.scaleMode),
+        using hosted::slot16;
+        using hosted::slot32;
+        const auto& r = c.request;
+        const hosted::Slot slots[] = {
+            hosted::pointerSlot(dc),
+            hosted::pointerSlot(samples),
+            hosted::pointerSlot(table.data()),
+            slot32(static_cast<std::uint32_t>(r.viewStart), garbage),
+            slot32(static_cast<std::uint32_t>(r.viewEnd), garbage),
+            slot32(static_cast<std::uint32_t>(r.valueTop), garbage),
+            slot32(static_cast<std::uint32_t>(r.valueBottom), garbage),
+            slot16(r.width, garbage),
+            slot16(r.height, garbage),
+            slot16(r.mirror, garbage),
+            slot16(r.scaleMode, garbage),
         };
-        *probe = hosted::callWithSlots(dll().find(entry), slots, 11);
+        *probe = hosted::callWithSlots(entry, slots, 11);
     });
 }
 
-HOSTED_TEST(abi, TraceEntriesReadOnlyTheLow16BitsOfTheirShortSlots) {
+HOSTED_TEST(abi, TraceEntriesReadOnlyTheLowBitsOfTheirSlots) {
     std::vector<grafolin::test::TraceCase> cases = grafolin::test::handPickedCases();
     for (auto& c : grafolin::test::handPicked16Cases()) cases.push_back(c);
     for (const auto& c : cases) {
         const bool wide = !c.samples.empty();
-        const char* entry = wide ? "_DrawGraph@44" : "_DrawGraph2@44";
         const void* samples = wide ? static_cast<const void*>(c.samples.data()) : c.samples16.data();
+        const void* thinning = wide ? reinterpret_cast<const void*>(dll().DrawGraph)
+                                    : reinterpret_cast<const void*>(dll().DrawGraph2);
+        const void* peaks = wide ? reinterpret_cast<const void*>(dll().DrawGraphPeaks)
+                                 : reinterpret_cast<const void*>(dll().DrawGraph2Peaks);
         const hosted::SettingsGuard settings(c.settings);
-        hosted::ProbeResult clean{}, dirty{}, negative{};
-        const auto expected = drawWithSlots(entry, samples, c, 0, &clean);
-        const auto withGarbage = drawWithSlots(entry, samples, c, 0xDEAD, &dirty);
-        const auto withOnes = drawWithSlots(entry, samples, c, 0xFFFF, &negative);
-        CHECK_EQ_WHY(expected.size() >= 6, true, c.name);
-        CHECK_EQ_WHY(grafolin::test::toString(withGarbage), grafolin::test::toString(expected), c.name);
-        CHECK_EQ_WHY(grafolin::test::toString(withOnes), grafolin::test::toString(expected), c.name);
-        for (const auto& probe : {clean, dirty, negative}) {
-            CHECK_EQ_WHY(probe.stackDrift, 0, c.name);
-            CHECK_EQ_WHY(probe.eax & 0xFFFF, 0u, c.name);
+        for (const void* entry : {thinning, peaks}) {
+            hosted::ProbeResult clean{}, dirty{}, negative{};
+            const auto expected = drawWithSlots(entry, samples, c, 0, &clean);
+            const auto withGarbage = drawWithSlots(entry, samples, c, 0xDEADBEEF, &dirty);
+            const auto withOnes = drawWithSlots(entry, samples, c, 0xFFFFFFFF, &negative);
+            CHECK_EQ_WHY(expected.size() >= 6, true, c.name);
+            CHECK_EQ_WHY(grafolin::test::toString(withGarbage), grafolin::test::toString(expected), c.name);
+            CHECK_EQ_WHY(grafolin::test::toString(withOnes), grafolin::test::toString(expected), c.name);
+            for (const auto& probe : {clean, dirty, negative}) {
+                CHECK_EQ_WHY(probe.stackDrift, 0, c.name);
+                CHECK_EQ_WHY(probe.eax & 0xFFFF, 0u, c.name);
+            }
         }
     }
 }

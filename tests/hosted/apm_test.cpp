@@ -11,7 +11,7 @@
 #include "check.h"
 #include "emf_records.h"
 #include "grafolin_dll.h"
-#include "stdcall_probe.h"
+#include "abi_probe.h"
 #include "trace_cases.h"
 
 namespace {
@@ -82,10 +82,10 @@ HOSTED_TEST(apm, SavesTheHeaderAndTheHostsOwnConversion) {
     // The box arrives in 16-bit slots: 70000 is stored as its low half, and
     // whatever lies above -5's low half is ignored.
     const std::string name = "trace.apm";
-    const std::uint32_t slots[] = {reinterpret_cast<std::uint32_t>(metafile),
-                                   reinterpret_cast<std::uint32_t>(name.c_str()), 70000, 0xABCD0000u | 0xFFFBu, 701,
-                                   101};
-    const auto result = hosted::callWithSlots(dll().find("_CreateAPMFile@24"), slots, 6);
+    const hosted::Slot slots[] = {hosted::pointerSlot(metafile), hosted::pointerSlot(name.c_str()),
+                                  hosted::slot32(70000, 0x12345678), hosted::slot32(0xABCD0000u | 0xFFFBu, 0xFFFFFFFF),
+                                  hosted::slot32(701, 0), hosted::slot32(101, 0xDEADBEEF)};
+    const auto result = hosted::callWithSlots(reinterpret_cast<const void*>(dll().CreateAPMFile), slots, 6);
     CHECK_EQ(result.eax, 1u);
     CHECK_EQ(result.stackDrift, 0);
     const std::int16_t box[4] = {4464, -5, 701, 101};

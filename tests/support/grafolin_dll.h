@@ -13,8 +13,13 @@
 
 namespace hosted {
 
-// The decorated name _Name@N of an export on 32-bit x86.
+// The name a host binds: the decorated _Name@N on 32-bit x86, the plain
+// name on x64 (whose module also exports the decorated names as aliases).
+#if defined(_WIN64)
+#define GRAFOLIN_DECORATED_NAME(name, bytes) #name
+#else
 #define GRAFOLIN_DECORATED_NAME(name, bytes) "_" #name "@" #bytes
+#endif
 
 struct GrafolinDll {
     HMODULE module = nullptr;
