@@ -263,17 +263,30 @@ int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
  *   metafile   HENHMETAFILE to save; it stays the caller's and is never
  *              deleted
  *   fileName   path of the file, ANSI code page, up to MAX_PATH - 1
- *              characters; created, or truncated when it exists
+ *              characters; created, or replaced when it exists
  *   left, top, the bounding box stored in the header, in metafile units,
  *   right,     as given (not checked or reordered)
  *   bottom
  *
  * The header's units per inch are the screen's horizontal pixels per inch,
  * rounded. Returns 1 when the header and the whole metafile were written,
- * 0 otherwise. A null metafile or file name, a metafile that cannot be
- * converted, or a failure to get memory, returns 0 before the file is opened,
- * leaving any existing file of that name untouched. A failed write returns 0
- * and leaves the partly written file behind.
+ * 0 otherwise.
+ *
+ * A save never destroys the file it replaces. A disk file is written whole
+ * under a temporary name in the same folder (gflXXXX.tmp, unique per call),
+ * flushed, and only then moved onto the name in one step: ReplaceFile when
+ * the name exists (keeping the old file's attributes and security),
+ * MoveFileEx otherwise. Any failure (a null argument, a metafile that cannot
+ * be converted, no memory, a folder where no new file can be made, a write
+ * or flush that fails, as on a full disk, or a target the platform will not
+ * replace: read-only, held open by another handle without delete sharing,
+ * or a folder) returns 0 and leaves the name exactly as it was, the old file
+ * byte for byte or no file, with no temporary file behind. (Should the
+ * platform's ReplaceFile take the old file away and then fail to move the
+ * new one in, the move is finished with MoveFileEx; if that fails too, the
+ * new drawing is kept under its temporary name rather than lost.) A name
+ * that is not a disk file (a device such as NUL, a pipe, a console) is
+ * written directly, so a save never replaces one with a regular file.
  */
 int32_t GRAFOLIN_CALL CreateAPMFile(void *metafile, const char *fileName, short left, short top,
                                     short right, short bottom);

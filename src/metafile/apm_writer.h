@@ -1,12 +1,21 @@
 // Saves an enhanced metafile as a placeable metafile file: the 22-byte header
 // with the screen's resolution, then the metafile converted to the Windows
 // metafile form. Everything obtained on the way (the screen context, one
-// memory block, one file) is released on every path before returning, each
+// memory block, the files) is released on every path before returning, each
 // by the guard that obtained it.
+//
+// A save never destroys the file it replaces: a disk file is written whole
+// under a temporary name in the same folder, flushed, and only then moved
+// onto the requested name in one step, so a failure at any point leaves the
+// name as it was (the old file byte for byte, or no file) and no temporary
+// file behind. A name that is not a disk file (a device, a pipe, a console)
+// is written directly, so a save never replaces one with a regular file.
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "metafile/placeable_header.h"
 
@@ -19,15 +28,20 @@ struct DevicePoint {
     std::int32_t y;
 };
 
-// GDI's MM_TEXT and MM_LOENGLISH; the Windows binding checks the values.
+// GDI's MM_TEXT and MM_LOENGLISH, the file attributes and file type the
+// writer reads, and the longest path: the Windows binding checks each.
 inline constexpr int kMapModeText = 1;
 inline constexpr int kMapModeLoEnglish = 4;
+inline constexpr std::uint32_t kNoFile = 0xFFFFFFFFu;  // INVALID_FILE_ATTRIBUTES
+inline constexpr std::uint32_t kDirectoryAttribute = 0x10;
+inline constexpr int kDiskFileType = 1;  // FILE_TYPE_DISK
+inline constexpr std::size_t kMaxPath = 260;
 
 // The OS seam of the writer: one member per platform call, so a fake can
 // fail any one of them.
 template <typename Os>
 concept WriterOs = requires(Os os, OsHandle h, DevicePoint& point, unsigned char* buffer, const void* data,
-                            const char* name, std::uint32_t size, std::uint32_t& written, int mode) {
+                            const char* name, char* path, std::uint32_t size, std::uint32_t& written, int mode) {
     { os.getScreenDC() } -> std::same_as<OsHandle>;
     os.releaseScreenDC(h);
     { os.setMapMode(h, mode) } -> std::convertible_to<int>;  // the previous mode
@@ -39,9 +53,18 @@ concept WriterOs = requires(Os os, OsHandle h, DevicePoint& point, unsigned char
     { os.globalHandle(data) } -> std::same_as<OsHandle>;
     os.globalUnlock(h);
     os.globalFree(h);
-    { os.createFile(name) } -> std::same_as<OsHandle>;  // create or truncate, write only; null on failure
+    { os.fileAttributes(name) } -> std::same_as<std::uint32_t>;  // kNoFile when nothing has that name
+    { os.openExisting(name) } -> std::same_as<OsHandle>;         // for writing, never truncating; null on failure
+    { os.fileType(h) } -> std::convertible_to<int>;
+    { os.tempFileIn(name, path) } -> std::same_as<bool>;  // creates a new, empty, uniquely named file in the folder
+    { os.createFile(name) } -> std::same_as<OsHandle>;    // create or truncate, write only; null on failure
     { os.writeFile(h, data, size, written) } -> std::same_as<bool>;
+    { os.flushFile(h) } -> std::same_as<bool>;
     os.closeHandle(h);
+    { os.replaceFile(name, name) } -> std::same_as<bool>;  // target, replacement: keeps the target's attributes
+    { os.moveFile(name, name) } -> std::same_as<bool>;     // from, to: replacing, written through
+    { os.deleteFile(name) } -> std::same_as<bool>;
+    { os.openToDelete(name) } -> std::same_as<OsHandle>;  // deleted when the handle closes; null on failure
 };
 
 namespace detail {
@@ -103,23 +126,27 @@ private:
     unsigned char* bits_ = nullptr;
 };
 
-// An open file, closed when the guard goes (a failed close changes nothing).
+// An open file, closed when the guard goes or when asked (a failed close
+// changes nothing).
 template <WriterOs Os>
 class OpenFile {
 public:
     OpenFile(Os& os, OsHandle file) : os_(os), file_(file) {}
-    ~OpenFile() {
-        if (file_ != nullptr) os_.closeHandle(file_);
-    }
+    ~OpenFile() { close(); }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
     explicit operator bool() const { return file_ != nullptr; }
+    OsHandle handle() const { return file_; }
 
     // The whole of data, or false: an error and a short write alike fail.
     bool writeAll(const void* data, std::uint32_t size) {
         std::uint32_t written = 0;
         return os_.writeFile(file_, data, size, written) && written == size;
+    }
+    void close() {
+        if (file_ != nullptr) os_.closeHandle(file_);
+        file_ = nullptr;
     }
 
 private:
@@ -127,11 +154,88 @@ private:
     OsHandle file_;
 };
 
+// The temporary file: removed when the guard goes unless it was moved onto
+// the requested name or must be kept (leave()). If the plain removal fails, the file
+// is opened to be deleted when its handle closes.
+template <WriterOs Os>
+class TemporaryFile {
+public:
+    TemporaryFile(Os& os, const char* name) : os_(os), name_(name) {}
+    ~TemporaryFile() {
+        if (!present_) return;
+        if (os_.deleteFile(name_)) return;
+        const OsHandle doomed = os_.openToDelete(name_);
+        if (doomed != nullptr) os_.closeHandle(doomed);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const char* name() const { return name_; }
+    void leave() { present_ = false; }
+
+private:
+    Os& os_;
+    const char* name_;
+    bool present_ = true;
+};
+
+// The folder part of a path with its separator ("dir\\" of "dir\\a.apm",
+// "C:" of "C:a.apm"), or "." for a bare name; false when it does not fit.
+inline bool folderOf(const char* path, char (&folder)[kMaxPath]) {
+    std::size_t cut = 0;
+    for (std::size_t i = 0; path[i] != '\0'; ++i) {
+        if (path[i] == '\\' || path[i] == '/' || (i == 1 && path[i] == ':')) cut = i + 1;
+        if (i + 1 >= kMaxPath) return false;
+    }
+    if (cut == 0) {
+        std::memcpy(folder, ".", 2);
+        return true;
+    }
+    std::memcpy(folder, path, cut);
+    folder[cut] = '\0';
+    return true;
+}
+
+// The whole file under a temporary name beside the requested one, then one
+// move onto that name.
+template <WriterOs Os>
+std::int32_t replaceWhole(Os& os, const char* fileName, const PlaceableHeaderBytes& header, const unsigned char* bits,
+                          std::uint32_t size) {
+    char folder[kMaxPath];
+    char tempName[kMaxPath];
+    // A folder where no new file can be made fails here, though it might
+    // let the old file be written in place: that would not be a safe save.
+    if (!folderOf(fileName, folder) || !os.tempFileIn(folder, tempName)) return 0;
+    TemporaryFile<Os> temp(os, tempName);
+    {
+        OpenFile<Os> file(os, os.createFile(tempName));
+        if (!file || !file.writeAll(header.data(), kPlaceableHeaderSize) || !file.writeAll(bits, size) ||
+            !os.flushFile(file.handle())) {
+            return 0;
+        }
+    }
+    const std::uint32_t attributes = os.fileAttributes(fileName);
+    if (attributes == kNoFile) {
+        if (!os.moveFile(tempName, fileName)) return 0;
+    } else if ((attributes & kDirectoryAttribute) != 0) {
+        return 0;
+    } else if (!os.replaceFile(fileName, tempName)) {
+        // The platform may have taken the old file away and then failed to
+        // rename the new one into its place: finish the move, or keep the
+        // new drawing under its temporary name rather than lose both.
+        if (os.fileAttributes(fileName) != kNoFile || os.fileAttributes(tempName) == kNoFile) return 0;
+        if (!os.moveFile(tempName, fileName)) {
+            temp.leave();
+            return 0;
+        }
+    }
+    temp.leave();
+    return 1;
+}
+
 }  // namespace detail
 
 // Returns 1 when the header and the whole metafile were written, 0 otherwise.
-// A failure before the file is opened leaves any file of that name untouched;
-// a failed write leaves the partly written file behind.
 template <WriterOs Os>
 std::int32_t writePlaceableMetafile(Os& os, OsHandle metafile, const char* fileName, const PlaceableBox& box) {
     if (metafile == nullptr || fileName == nullptr) return 0;
@@ -149,9 +253,16 @@ std::int32_t writePlaceableMetafile(Os& os, OsHandle metafile, const char* fileN
     screen.release();
     if (filled < size) return 0;
 
-    detail::OpenFile<Os> file(os, os.createFile(fileName));
-    if (!file) return 0;
-    return file.writeAll(header.data(), kPlaceableHeaderSize) && file.writeAll(block.bytes(), size) ? 1 : 0;
+    // A name that is not a disk file is written directly, as it opens.
+    {
+        detail::OpenFile<Os> existing(os, os.openExisting(fileName));
+        if (existing && os.fileType(existing.handle()) != kDiskFileType) {
+            return existing.writeAll(header.data(), kPlaceableHeaderSize) && existing.writeAll(block.bytes(), size)
+                       ? 1
+                       : 0;
+        }
+    }
+    return detail::replaceWhole(os, fileName, header, block.bytes(), size);
 }
 
 }  // namespace grafolin

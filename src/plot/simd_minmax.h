@@ -187,14 +187,15 @@ GRAFOLIN_AVX2 inline SampleRange32 range32Avx2(const std::int32_t* p, std::size_
         lo1 = _mm256_min_epi32(lo1, b);
         hi1 = _mm256_max_epi32(hi1, b);
     }
-    alignas(32) std::int32_t l[8], h[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(l), _mm256_min_epi32(lo0, lo1));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(h), _mm256_max_epi32(hi0, hi1));
-    std::int32_t least = l[0], greatest = h[0];
-    for (int k = 1; k < 8; ++k) {
-        least = l[k] < least ? l[k] : least;
-        greatest = h[k] > greatest ? h[k] : greatest;
-    }
+    // Across the lanes: the two halves, then the pairs, then the last two.
+    const __m256i lo = _mm256_min_epi32(lo0, lo1), hi = _mm256_max_epi32(hi0, hi1);
+    __m128i l = _mm_min_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+    __m128i h = _mm_max_epi32(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
+    l = _mm_min_epi32(l, _mm_shuffle_epi32(l, _MM_SHUFFLE(1, 0, 3, 2)));
+    h = _mm_max_epi32(h, _mm_shuffle_epi32(h, _MM_SHUFFLE(1, 0, 3, 2)));
+    l = _mm_min_epi32(l, _mm_shuffle_epi32(l, _MM_SHUFFLE(2, 3, 0, 1)));
+    h = _mm_max_epi32(h, _mm_shuffle_epi32(h, _MM_SHUFFLE(2, 3, 0, 1)));
+    std::int32_t least = _mm_cvtsi128_si32(l), greatest = _mm_cvtsi128_si32(h);
     for (; i < n; ++i) {
         least = p[i] < least ? p[i] : least;
         greatest = p[i] > greatest ? p[i] : greatest;
@@ -253,10 +254,10 @@ GRAFOLIN_AVX2 inline std::size_t firstOf16Avx2(const std::uint16_t* p, std::size
     return i + firstOf16Sse2(p + i, n - i, a, b);
 }
 
-// With AVX2 the first occurrences come out of the one pass itself: each
-// lane keeps the index where its extreme first appeared (a strict compare
-// and a blend), and across the lanes the least index among those holding
-// the extreme wins. Columns are mostly short, where a second search would
+// With AVX2 the first occurrences of a short column come out of the one
+// pass itself: each lane keeps the index where its extreme first appeared
+// (a strict compare and a blend), and across the lanes the least index among
+// those holding the extreme wins. In a short column a second search would
 // cost as much as the scan.
 struct LaneExtremes {
     __m256i least, greatest, leastAt, greatestAt;
@@ -300,6 +301,9 @@ inline void trackTail(SampleExtremes& r, const Sample* p, std::size_t from, std:
 
 GRAFOLIN_AVX2 inline SampleExtremes extremes32Avx2(const std::int32_t* p, std::size_t n) {
     if (n < 8) return extremes32Sse2(p, n);
+    // Long columns stream from memory, where the plain scan in blocks is
+    // leaner and searching two blocks again costs next to nothing.
+    if (n > 8 * kExtremesBlock) return extremesByBlocks<std::int32_t, range32Avx2, firstOf32Avx2>(p, n);
     const __m256i eight = _mm256_set1_epi32(8);
     __m256i at = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));

@@ -9,6 +9,9 @@
 namespace grafolin {
 
 static_assert(kMapModeText == MM_TEXT && kMapModeLoEnglish == MM_LOENGLISH, "the writer's mapping modes must be GDI's");
+static_assert(kNoFile == INVALID_FILE_ATTRIBUTES && kDirectoryAttribute == FILE_ATTRIBUTE_DIRECTORY &&
+                  kDiskFileType == FILE_TYPE_DISK && kMaxPath == MAX_PATH,
+              "the writer's file constants must be the platform's");
 
 class Win32Os {
 public:
@@ -31,12 +34,21 @@ public:
     void globalUnlock(OsHandle block) { GlobalUnlock(block); }
     void globalFree(OsHandle block) { GlobalFree(block); }
 
+    std::uint32_t fileAttributes(const char* name) { return GetFileAttributesA(name); }
+    // For writing without truncating, sharing everything, so that a device
+    // or a pipe can be told from a disk file before anything is written.
+    OsHandle openExisting(const char* name) {
+        return handleOrNull(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    int fileType(OsHandle file) { return static_cast<int>(GetFileType(file)); }
+    bool tempFileIn(const char* folder, char* name) { return GetTempFileNameA(folder, "gfl", 0, name) != 0; }
+
     // Create or truncate for writing. CreateFileA takes any name up to
     // MAX_PATH - 1 characters, where OpenFile stops at 127.
     OsHandle createFile(const char* name) {
-        HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        return file == INVALID_HANDLE_VALUE ? nullptr : file;
+        return handleOrNull(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     bool writeFile(OsHandle file, const void* data, std::uint32_t size, std::uint32_t& written) {
         DWORD done = 0;
@@ -44,10 +56,31 @@ public:
         written = done;
         return ok != FALSE;
     }
+    bool flushFile(OsHandle file) { return FlushFileBuffers(file) != FALSE; }
     void closeHandle(OsHandle handle) { CloseHandle(handle); }
+    // ReplaceFileA keeps the replaced file's attributes and security. It is
+    // given full paths: some implementations (this Wine's) refuse relative
+    // ones as an invalid folder.
+    bool replaceFile(const char* target, const char* replacement) {
+        char fullTarget[MAX_PATH], fullReplacement[MAX_PATH];
+        const DWORD t = GetFullPathNameA(target, MAX_PATH, fullTarget, nullptr);
+        const DWORD r = GetFullPathNameA(replacement, MAX_PATH, fullReplacement, nullptr);
+        const bool full = t > 0 && t < MAX_PATH && r > 0 && r < MAX_PATH;
+        return ReplaceFileA(full ? fullTarget : target, full ? fullReplacement : replacement, nullptr,
+                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+    }
+    bool moveFile(const char* from, const char* to) {
+        return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    }
+    bool deleteFile(const char* name) { return DeleteFileA(name) != FALSE; }
+    OsHandle openToDelete(const char* name) {
+        return handleOrNull(CreateFileA(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    }
 
 private:
     static HDC dc(OsHandle handle) { return static_cast<HDC>(handle); }
+    static OsHandle handleOrNull(HANDLE file) { return file == INVALID_HANDLE_VALUE ? nullptr : file; }
 };
 
 static_assert(WriterOs<Win32Os>);

@@ -1,8 +1,8 @@
 // Fuzzes the placeable metafile writer against the fake OS with a random
 // fault schedule: every call the fake can fail consults the next input byte.
-// Checks: 1 only when both writes completed in full and the file holds
-// exactly header and metafile; every acquired resource released exactly
-// once; no file created or truncated when the save fails before opening.
+// Checks: 1 only when the file holds exactly header and metafile; 0 leaves
+// the old file byte for byte; no temporary file is left either way; every
+// acquired resource released exactly once.
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,9 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     os.tenInchesX = in.take<std::int32_t>();
     const PlaceableBox box{in.take<std::int16_t>(), in.take<std::int16_t>(), in.take<std::int16_t>(),
                            in.take<std::int16_t>()};
-    os.schedule = [&in](test::FaultPoint, std::uint32_t expected) -> std::optional<std::uint32_t> {
+    bool removalFailed = false, fallbackFailed = false;
+    os.schedule = [&](test::FaultPoint point, std::uint32_t expected) -> std::optional<std::uint32_t> {
         const std::uint8_t byte = in.take<std::uint8_t>();
         if ((byte & 3) != 0) return std::nullopt;  // most calls succeed
+        removalFailed |= point == test::FaultPoint::Delete;
+        fallbackFailed |= point == test::FaultPoint::OpenToDelete;
         // Failing: no result, 0, an error, or a short or long count.
         switch (byte >> 2 & 3) {
             case 0: return 0u;
@@ -54,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (os.files["out.apm"] != expected) fail("1 returned but the file is not header and metafile in full");
         if (os.sizeReported == 0) fail("1 returned for an empty metafile");
     }
-    if (os.filesOpened == 0 && os.files["out.apm"] != old) fail("the old file changed though the save never opened it");
+    if (result == 0 && os.files["out.apm"] != old) fail("a failed save changed the old file");
+    // Only when both ways of removing it failed may the temporary file stay.
+    if (os.temporaries() != 0 && !(removalFailed && fallbackFailed)) fail("a temporary file was left behind");
     return 0;
 }

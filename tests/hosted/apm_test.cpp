@@ -11,6 +11,7 @@
 #include "check.h"
 #include "emf_records.h"
 #include "grafolin_dll.h"
+#include "saved_files.h"
 #include "abi_probe.h"
 #include "trace_cases.h"
 
@@ -132,9 +133,34 @@ HOSTED_TEST(apm, FailuresReturn0AndCreateNothing) {
     CHECK_EQ(dll().CreateAPMFile(metafile, nullptr, 0, 0, 10, 10), 0);
     CHECK_EQ(dll().CreateAPMFile(nullptr, "null_metafile.apm", 0, 0, 10, 10), 0);
     CHECK(!exists("null_metafile.apm"));
-    // A device that takes no data: the writes fail.
+    // A device that takes no data: written directly, the writes fail, and no
+    // temporary file appears beside it.
+    const int devBefore = hosted::temporariesIn("Z:\\dev");
     CHECK_EQ(dll().CreateAPMFile(metafile, "Z:\\dev\\full", 0, 0, 10, 10), 0);
+    CHECK_EQ_WHY(hosted::temporariesIn("Z:\\dev"), devBefore, "no file left in /dev");
     CHECK_EQ_WHY(GetEnhMetaFileBits(metafile, 0, nullptr) > 0, true, "the caller's metafile is still valid");
+    CHECK_EQ(hosted::temporariesIn("."), 0);
+    DeleteEnhMetaFile(metafile);
+}
+
+HOSTED_TEST(apm, ATargetHeldOpenWithoutDeleteSharingStaysAsItWas) {
+    const std::string name = "held_open.apm";
+    std::ofstream(name, std::ios::binary) << "the old drawing";
+    // Another handle holds it, sharing reading and writing but not deletion,
+    // as an editor that has the file open may.
+    HANDLE holder = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+    HENHMETAFILE metafile = traceMetafile();
+    CHECK_EQ(dll().CreateAPMFile(metafile, name.c_str(), 0, 0, 10, 10), 0);
+    CloseHandle(holder);
+    const std::vector<unsigned char> content = readFile(name);
+    CHECK_EQ(std::string(content.begin(), content.end()), std::string("the old drawing"));
+    CHECK_EQ(hosted::temporariesIn("."), 0);
+    // Once it is let go, the save replaces it.
+    CHECK_EQ(dll().CreateAPMFile(metafile, name.c_str(), 0, 0, 10, 10), 1);
+    const std::int16_t box[4] = {0, 0, 10, 10};
+    checkSavedFile(name, metafile, box);
     DeleteEnhMetaFile(metafile);
 }
 

@@ -14,6 +14,7 @@
 #include "dc_state.h"
 #include "case_call.h"
 #include "grafolin_dll.h"
+#include "saved_files.h"
 #include "trace_cases.h"
 
 namespace {
@@ -130,6 +131,7 @@ HOSTED_TEST(soak, TwoThousandSavesAreCompleteAndIdentical) {
                 static_cast<unsigned long>(first.size()));
     CHECK_EQ(saved, 2000);
     CHECK_EQ(identical, 2000);
+    CHECK_EQ_WHY(hosted::temporariesIn("."), 0, "no temporary file left by 2,000 saves");
     checkFlat(start, end, "saves");
     DeleteEnhMetaFile(metafile);
 }

@@ -1,4 +1,5 @@
-// A fake of the metafile writer's OS interface: an in-memory file system,
+// A fake of the metafile writer's OS interface: an in-memory folder of files
+// (with read-only files, folders, devices and files held open by others),
 // global memory blocks and a screen, counts of what was acquired and
 // released, and injected faults. Every call that can fail is numbered as it
 // happens; failAt = n makes the n-th fail, so a sweep n = 1, 2, ... reaches
@@ -7,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,21 @@
 
 namespace grafolin::test {
 
-enum class FaultPoint { SizeQuery, Fill, Alloc, Lock, Create, Write };
+enum class FaultPoint {
+    SizeQuery,
+    Fill,
+    Alloc,
+    Lock,
+    OpenExisting,
+    TempName,
+    Create,
+    Write,
+    Flush,
+    Replace,
+    Move,
+    Delete,
+    OpenToDelete
+};
 
 // A write replaced by this result fails outright (WriteFile returns FALSE).
 inline constexpr std::uint32_t kFailedWrite = 0xFFFFFFFFu;
@@ -31,13 +48,23 @@ public:
     std::int32_t tenInchesX = 960;
     // The fallible call, counted from 1, that fails; 0 for none.
     int failAt = 0;
-    // Asked at each fallible call with the result it would give: a value to
-    // give instead, or nothing to let the call succeed.
+    // Asked at each fallible call with the result it would give (1 for a
+    // call that only succeeds or fails): a value to give instead, or
+    // nothing to let the call succeed.
     std::function<std::optional<std::uint32_t>(FaultPoint, std::uint32_t)> schedule;
+    // A failing ReplaceFile that has already taken the old file away, as
+    // the platform's may.
+    bool replaceLosesTarget = false;
     // Blocks larger than this cannot be had, as on a real system.
     static constexpr std::uint32_t kLargestBlock = 1u << 24;
 
     std::map<std::string, std::vector<unsigned char>> files;
+    std::set<std::string> readOnly;    // files that cannot be written, replaced or removed
+    std::set<std::string> heldOpen;    // files another handle holds without delete sharing
+    std::set<std::string> folders;     // names that are folders
+    std::set<std::string> devices;     // names that are character devices
+    std::vector<unsigned char> deviceOutput;
+
     int fallibleCalls = 0;  // how many fallible calls were made
     bool faultInjected = false;
     std::optional<FaultPoint> failedAt;  // the call failAt made fail
@@ -48,11 +75,18 @@ public:
     bool anyCall = false;
 
     static unsigned char patternByte(std::uint32_t i) { return static_cast<unsigned char>((i * 7 + 3) & 0xFF); }
+    static bool isTemporary(const std::string& name) { return name.find("gfl") != std::string::npos; }
 
     // Everything acquired was released, and exactly once.
     bool releasedAll() const {
         return screensReleased == screensHeld && blocksFreed == blocksAllocated && unlocks == locks &&
                filesClosed == filesOpened && open_.empty();
+    }
+    // Temporary files still there.
+    int temporaries() const {
+        int count = 0;
+        for (const auto& [name, content] : files) count += isTemporary(name);
+        return count;
     }
 
     OsHandle getScreenDC() {
@@ -83,13 +117,13 @@ public:
     }
 
     OsHandle globalAlloc(std::uint32_t size) {
-        if (outcome(FaultPoint::Alloc, 1, 0) == 0 || size > kLargestBlock) return nullptr;
+        if (!succeeds(FaultPoint::Alloc) || size > kLargestBlock) return nullptr;
         ++blocksAllocated;
         blocks_.push_back(std::make_unique<std::vector<unsigned char>>(size, 0));
         return blocks_.back()->data();
     }
     void* globalLock(OsHandle block) {
-        if (outcome(FaultPoint::Lock, 1, 0) == 0) return nullptr;
+        if (!succeeds(FaultPoint::Lock)) return nullptr;
         ++locks;
         return block;  // a fixed block's handle is its address
     }
@@ -97,24 +131,75 @@ public:
     void globalUnlock(OsHandle) { ++unlocks; }
     void globalFree(OsHandle) { ++blocksFreed; }
 
+    std::uint32_t fileAttributes(const char* name) {
+        if (folders.count(name) != 0) return kDirectoryAttribute;
+        if (files.count(name) != 0) return readOnly.count(name) != 0 ? 1u : 0x80u;  // read-only, normal
+        return kNoFile;
+    }
+    OsHandle openExisting(const char* name) {
+        const bool exists = files.count(name) != 0 || devices.count(name) != 0;
+        if (!exists || readOnly.count(name) != 0 || !succeeds(FaultPoint::OpenExisting)) return nullptr;
+        return open(name);
+    }
+    int fileType(OsHandle file) { return devices.count(open_.at(file)) != 0 ? 2 : kDiskFileType; }
+    bool tempFileIn(const char* folder, char* name) {
+        if (!succeeds(FaultPoint::TempName)) return false;
+        const std::string made = std::string(folder) + "\\gfl" + std::to_string(++temporariesMade_) + ".tmp";
+        std::memcpy(name, made.c_str(), made.size() + 1);
+        files[made];  // the platform creates it, empty
+        return true;
+    }
     OsHandle createFile(const char* name) {
-        if (outcome(FaultPoint::Create, 1, 0) == 0) return nullptr;
-        ++filesOpened;
-        const OsHandle handle = nextHandle();
-        open_[handle] = name;
+        if (folders.count(name) != 0 || readOnly.count(name) != 0 || !succeeds(FaultPoint::Create)) return nullptr;
         files[name].clear();
-        return handle;
+        return open(name);
     }
     bool writeFile(OsHandle file, const void* data, std::uint32_t size, std::uint32_t& written) {
         const std::uint32_t result = outcome(FaultPoint::Write, size, kFailedWrite);
         written = result == kFailedWrite ? 0 : result < size ? result : size;
         const auto* bytes = static_cast<const unsigned char*>(data);
-        auto& content = files[open_.at(file)];
+        const std::string& name = open_.at(file);
+        auto& content = devices.count(name) != 0 ? deviceOutput : files[name];
         content.insert(content.end(), bytes, bytes + written);
         return result != kFailedWrite;
     }
+    bool flushFile(OsHandle) { return succeeds(FaultPoint::Flush); }
     void closeHandle(OsHandle file) {
-        if (open_.erase(file) == 1) ++filesClosed;
+        const auto at = open_.find(file);
+        if (at == open_.end()) return;
+        ++filesClosed;
+        if (deleteOnClose_.erase(file) == 1) files.erase(at->second);
+        open_.erase(at);
+    }
+    bool replaceFile(const char* target, const char* replacement) {
+        if (files.count(target) == 0 || files.count(replacement) == 0) return false;
+        if (readOnly.count(target) != 0 || heldOpen.count(target) != 0) return false;
+        if (!succeeds(FaultPoint::Replace)) {
+            if (replaceLosesTarget) files.erase(target);
+            return false;
+        }
+        files[target] = files[replacement];
+        files.erase(replacement);
+        return true;
+    }
+    bool moveFile(const char* from, const char* to) {
+        if (files.count(from) == 0 || folders.count(to) != 0) return false;
+        if (files.count(to) != 0 && (readOnly.count(to) != 0 || heldOpen.count(to) != 0)) return false;
+        if (!succeeds(FaultPoint::Move)) return false;
+        files[to] = files[from];
+        files.erase(from);
+        return true;
+    }
+    bool deleteFile(const char* name) {
+        if (files.count(name) == 0 || !succeeds(FaultPoint::Delete)) return false;
+        files.erase(name);
+        return true;
+    }
+    OsHandle openToDelete(const char* name) {
+        if (files.count(name) == 0 || !succeeds(FaultPoint::OpenToDelete)) return nullptr;
+        const OsHandle handle = open(name);
+        deleteOnClose_.insert(handle);
+        return handle;
     }
 
 private:
@@ -134,13 +219,22 @@ private:
         }
         return result;
     }
+    bool succeeds(FaultPoint point) { return outcome(point, 1, 0) != 0; }
+
+    OsHandle open(const std::string& name) {
+        ++filesOpened;
+        const auto handle = reinterpret_cast<OsHandle>(static_cast<std::uintptr_t>(0x100 + 4 * ++handles_));
+        open_[handle] = name;
+        return handle;
+    }
 
     OsHandle screen() { return &mapMode_; }
-    OsHandle nextHandle() { return reinterpret_cast<OsHandle>(static_cast<std::uintptr_t>(0x100 + 4 * ++handles_)); }
 
     int mapMode_ = 1;
     int handles_ = 0;
+    int temporariesMade_ = 0;
     std::map<OsHandle, std::string> open_;
+    std::set<OsHandle> deleteOnClose_;
     std::vector<std::unique_ptr<std::vector<unsigned char>>> blocks_;
 };
 

@@ -1,6 +1,7 @@
-// The placeable metafile writer against a fake OS: what a save writes, and a
-// sweep that fails each fallible platform call in turn and checks the
-// result, the file and that every resource was released exactly once.
+// The placeable metafile writer against a fake OS: what a save writes, and
+// sweeps that fail each fallible platform call in turn and check that the
+// result is 0, the requested name is exactly as it was, no temporary file is
+// left and every resource was released exactly once.
 #include "metafile/apm_writer.h"
 
 #include <gtest/gtest.h>
@@ -21,58 +22,105 @@ OsHandle metafile() {
 }
 
 const PlaceableBox kBox{0, 0, 1000, 500};
-const std::vector<unsigned char> kOldContent = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', ' ', 'l', 'o', 'n', 'g',
-                                                'e', 'r', ' ', 't', 'h', 'a', 'n', ' ', 't', 'h', 'e', ' ', 'n',
-                                                'e', 'w', ' ', 'o', 'n', 'e', ' ', 'i', 's', ' ', 'b', 'y', ' ',
-                                                'f', 'a', 'r', ',', ' ', 's', 'o', ' ', 'a', ' ', 'b', 'i', 't',
-                                                ' ', 'm', 'o', 'r', 'e', ' ', 'h', 'e', 'r', 'e', '.', '.', '.'};
+const char* const kName = "out.apm";
+const std::vector<unsigned char> kOldContent(300, 'o');  // longer than the new file
 
-std::vector<unsigned char> expectedFile(const FakeOs& os, std::uint16_t inch) {
+std::vector<unsigned char> expectedFile(const FakeOs& os, std::uint16_t inch = 96) {
     const auto header = placeableHeader(kBox, inch);
     std::vector<unsigned char> bytes(header.begin(), header.end());
     for (std::uint32_t i = 0; i < os.metafileSize; ++i) bytes.push_back(FakeOs::patternByte(i));
     return bytes;
 }
 
-TEST(ApmWriter, SavesTheHeaderThenTheWholeMetafileInPlaceOfTheOldFile) {
+// A fake holding the old file, or none.
+FakeOs withTarget(bool exists) {
+    FakeOs os;
+    if (exists) os.files[kName] = kOldContent;
+    return os;
+}
+
+// The name as it was before the save: the old file, or nothing.
+void expectUntouched(FakeOs& os, bool existed, const std::string& why) {
+    if (existed) {
+        EXPECT_EQ(os.files[kName], kOldContent) << why << ": the old file byte for byte";
+    } else {
+        EXPECT_EQ(os.files.count(kName), 0u) << why << ": still no file";
+    }
+    EXPECT_EQ(os.temporaries(), 0) << why << ": no temporary file left";
+    EXPECT_TRUE(os.releasedAll()) << why;
+}
+
+TEST(ApmWriter, SavesTheHeaderThenTheWholeMetafileUnderTheName) {
     struct Case {
         const char* why;
+        bool existed;
         std::int32_t tenInchesX;
         std::uint16_t inch;
     };
-    const Case cases[] = {{"a 96 dpi screen", 960, 96}, {"rounded to the nearest inch", 1005, 101}};
+    const Case cases[] = {{"over a longer old file", true, 960, 96},
+                          {"a new file", false, 960, 96},
+                          {"the resolution rounded to the nearest inch", true, 1005, 101}};
     for (const Case& c : cases) {
-        FakeOs os;
+        FakeOs os = withTarget(c.existed);
         os.tenInchesX = c.tenInchesX;
-        os.files["out.apm"] = kOldContent;
-        EXPECT_EQ(writePlaceableMetafile(os, metafile(), "out.apm", kBox), 1) << c.why;
-        EXPECT_EQ(os.files["out.apm"], expectedFile(os, c.inch)) << c.why;
+        EXPECT_EQ(writePlaceableMetafile(os, metafile(), kName, kBox), 1) << c.why;
+        EXPECT_EQ(os.files[kName], expectedFile(os, c.inch)) << c.why;
+        EXPECT_EQ(os.temporaries(), 0) << c.why;
         EXPECT_TRUE(os.releasedAll()) << c.why;
         EXPECT_EQ(os.screensHeld, 1) << c.why;
     }
 }
 
-TEST(ApmWriter, FailingAnyPlatformCallReturns0AndReleasesEverything) {
-    std::set<FaultPoint> reached;
-    for (int n = 1;; ++n) {
-        FakeOs os;
-        os.failAt = n;
-        os.files["out.apm"] = kOldContent;
-        const std::int32_t result = writePlaceableMetafile(os, metafile(), "out.apm", kBox);
-        EXPECT_TRUE(os.releasedAll()) << "failing call " << n;
-        if (!os.faultInjected) {
-            EXPECT_EQ(result, 1) << "with no call failing, the save succeeds";
-            break;
+TEST(ApmWriter, FailingAnyPlatformCallLeavesTheNameAsItWas) {
+    for (bool existed : {true, false}) {
+        std::set<FaultPoint> reached;
+        for (int n = 1;; ++n) {
+            FakeOs os = withTarget(existed);
+            os.failAt = n;
+            const std::int32_t result = writePlaceableMetafile(os, metafile(), kName, kBox);
+            const std::string why = std::string(existed ? "over a file" : "a new file") + ", failing call " +
+                                    std::to_string(n);
+            if (!os.faultInjected) {
+                EXPECT_EQ(result, 1) << why << ": with no call failing, the save succeeds";
+                EXPECT_EQ(os.files[kName], expectedFile(os)) << why;
+                break;
+            }
+            reached.insert(*os.failedAt);
+            if (*os.failedAt == FaultPoint::OpenExisting) {
+                // Only a probe: a name that cannot be opened as it is goes
+                // the way of a disk file, and the save still succeeds.
+                EXPECT_EQ(result, 1) << why;
+                EXPECT_EQ(os.files[kName], expectedFile(os)) << why;
+                EXPECT_EQ(os.temporaries(), 0) << why;
+                continue;
+            }
+            EXPECT_EQ(result, 0) << why;
+            expectUntouched(os, existed, why);
+            ASSERT_LT(n, 100) << "the sweep must end";
         }
-        reached.insert(*os.failedAt);
-        EXPECT_EQ(result, 0) << "failing call " << n;
-        if (os.filesOpened == 0) {
-            EXPECT_EQ(os.files["out.apm"], kOldContent) << "failing call " << n;
-        }
-        ASSERT_LT(n, 100) << "the sweep must end";
+        std::set<FaultPoint> expected = {FaultPoint::SizeQuery, FaultPoint::Alloc,  FaultPoint::Lock,
+                                         FaultPoint::Fill,      FaultPoint::TempName, FaultPoint::Create,
+                                         FaultPoint::Write,     FaultPoint::Flush};
+        expected.insert(existed ? FaultPoint::Replace : FaultPoint::Move);
+        if (existed) expected.insert(FaultPoint::OpenExisting);
+        for (FaultPoint p : expected) EXPECT_EQ(reached.count(p), 1u) << "failure point " << static_cast<int>(p);
     }
-    EXPECT_EQ(reached, (std::set<FaultPoint>{FaultPoint::SizeQuery, FaultPoint::Alloc, FaultPoint::Lock,
-                                             FaultPoint::Fill, FaultPoint::Create, FaultPoint::Write}));
+}
+
+TEST(ApmWriter, AFailedRemovalOfTheTemporaryFileFallsBackToDeleteOnClose) {
+    // Each failure after the temporary file exists, with its removal failing too.
+    for (int n = 1;; ++n) {
+        FakeOs os = withTarget(true);
+        os.failAt = n;
+        os.schedule = [](FaultPoint point, std::uint32_t) -> std::optional<std::uint32_t> {
+            if (point == FaultPoint::Delete) return 0;
+            return std::nullopt;
+        };
+        const std::int32_t result = writePlaceableMetafile(os, metafile(), kName, kBox);
+        if (result == 1) break;
+        expectUntouched(os, true, "failing call " + std::to_string(n) + " and the removal");
+        ASSERT_LT(n, 100);
+    }
 }
 
 TEST(ApmWriter, ShortResultsAreFailuresToo) {
@@ -81,27 +129,92 @@ TEST(ApmWriter, ShortResultsAreFailuresToo) {
         FaultPoint point;
         int occurrence;  // which call of that kind
         std::uint32_t result;
-        bool opensFile;
     };
     const Case cases[] = {
-        {"the metafile converts to nothing", FaultPoint::SizeQuery, 1, 0, false},
-        {"the conversion fills less than promised", FaultPoint::Fill, 1, 39, false},
-        {"a short header write", FaultPoint::Write, 1, 21, true},
-        {"a short body write", FaultPoint::Write, 2, 39, true},
+        {"the metafile converts to nothing", FaultPoint::SizeQuery, 1, 0},
+        {"the conversion fills less than promised", FaultPoint::Fill, 1, 39},
+        {"a short header write", FaultPoint::Write, 1, 21},
+        {"a short body write", FaultPoint::Write, 2, 39},
     };
     for (const Case& c : cases) {
-        FakeOs os;
+        FakeOs os = withTarget(true);
         int seen = 0;
         os.schedule = [&](FaultPoint point, std::uint32_t) -> std::optional<std::uint32_t> {
             if (point == c.point && ++seen == c.occurrence) return c.result;
             return std::nullopt;
         };
-        os.files["out.apm"] = kOldContent;
-        EXPECT_EQ(writePlaceableMetafile(os, metafile(), "out.apm", kBox), 0) << c.why;
+        EXPECT_EQ(writePlaceableMetafile(os, metafile(), kName, kBox), 0) << c.why;
+        expectUntouched(os, true, c.why);
+    }
+}
+
+TEST(ApmWriter, TargetsThePlatformWillNotReplaceStayAsTheyWere) {
+    struct Case {
+        const char* why;
+        void (*prepare)(FakeOs&);
+    };
+    const Case cases[] = {
+        {"a read-only file", [](FakeOs& os) { os.readOnly.insert(kName); }},
+        {"a file held open without delete sharing", [](FakeOs& os) { os.heldOpen.insert(kName); }},
+    };
+    for (const Case& c : cases) {
+        FakeOs os = withTarget(true);
+        c.prepare(os);
+        EXPECT_EQ(writePlaceableMetafile(os, metafile(), kName, kBox), 0) << c.why;
+        expectUntouched(os, true, c.why);
+    }
+    FakeOs os;
+    os.folders.insert(kName);
+    EXPECT_EQ(writePlaceableMetafile(os, metafile(), kName, kBox), 0) << "a folder";
+    EXPECT_EQ(os.temporaries(), 0);
+    EXPECT_EQ(os.folders.count(kName), 1u) << "still a folder";
+}
+
+TEST(ApmWriter, ADeviceIsWrittenDirectlyAndNeverReplaced) {
+    FakeOs os;
+    os.devices.insert("NUL");
+    EXPECT_EQ(writePlaceableMetafile(os, metafile(), "NUL", kBox), 1);
+    EXPECT_EQ(os.deviceOutput, expectedFile(os));
+    EXPECT_TRUE(os.files.empty()) << "no temporary file, and no regular file in the device's place";
+    EXPECT_TRUE(os.releasedAll());
+
+    FakeOs failing;
+    failing.devices.insert("NUL");
+    failing.schedule = [](FaultPoint point, std::uint32_t) -> std::optional<std::uint32_t> {
+        if (point == FaultPoint::Write) return test::kFailedWrite;
+        return std::nullopt;
+    };
+    EXPECT_EQ(writePlaceableMetafile(failing, metafile(), "NUL", kBox), 0) << "a full device";
+    EXPECT_TRUE(failing.files.empty());
+}
+
+TEST(ApmWriter, AReplaceThatTookTheOldFileAwayIsFinishedOrKeepsTheNewFile) {
+    struct Case {
+        const char* why;
+        bool moveFails;
+        std::int32_t result;
+    };
+    const Case cases[] = {{"the move finishes it", false, 1}, {"the move fails too", true, 0}};
+    for (const Case& c : cases) {
+        FakeOs os = withTarget(true);
+        os.replaceLosesTarget = true;
+        os.schedule = [&](FaultPoint point, std::uint32_t) -> std::optional<std::uint32_t> {
+            if (point == FaultPoint::Replace || (c.moveFails && point == FaultPoint::Move)) return 0;
+            return std::nullopt;
+        };
+        EXPECT_EQ(writePlaceableMetafile(os, metafile(), kName, kBox), c.result) << c.why;
         EXPECT_TRUE(os.releasedAll()) << c.why;
-        EXPECT_EQ(os.filesOpened > 0, c.opensFile) << c.why;
-        if (!c.opensFile) {
-            EXPECT_EQ(os.files["out.apm"], kOldContent) << c.why;
+        if (c.result == 1) {
+            EXPECT_EQ(os.files[kName], expectedFile(os)) << c.why;
+            EXPECT_EQ(os.temporaries(), 0) << c.why;
+        } else {
+            // The new drawing is kept under its temporary name: nothing is lost.
+            ASSERT_EQ(os.temporaries(), 1) << c.why;
+            for (const auto& [name, content] : os.files) {
+                if (FakeOs::isTemporary(name)) {
+                    EXPECT_EQ(content, expectedFile(os)) << c.why;
+                }
+            }
         }
     }
 }
@@ -112,7 +225,7 @@ TEST(ApmWriter, NullArgumentsTouchNothing) {
         OsHandle metafile;
         const char* name;
     };
-    const Case cases[] = {{"null metafile", nullptr, "out.apm"}, {"null name", metafile(), nullptr}};
+    const Case cases[] = {{"null metafile", nullptr, kName}, {"null name", metafile(), nullptr}};
     for (const Case& c : cases) {
         FakeOs os;
         EXPECT_EQ(writePlaceableMetafile(os, c.metafile, c.name, kBox), 0) << c.why;
