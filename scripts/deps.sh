@@ -3,8 +3,10 @@
 # usage: deps.sh kit    the DLL kit: CMake and the MinGW-w64 cross compilers
 #        deps.sh demo   the kit, and Wine and libwmf (an independent metafile
 #                       reader, with its fonts) to run the demo
-#        deps.sh test   what the demo needs, and g++, GoogleTest, and clang with
-#                       its sanitizer and libFuzzer runtimes
+#        deps.sh test   what the demo needs, and g++, GoogleTest, clang with
+#                       its sanitizer and libFuzzer runtimes, Free Pascal with
+#                       its sources (the Pascal host's cross compilers are built
+#                       from them), and Node.js with npm when npm is missing
 #        deps.sh bench  what the tests need, and Google Benchmark
 #
 # As root it installs through apt-get; otherwise through sudo when sudo needs
@@ -17,7 +19,12 @@ demo_packages=(wine wine64 wine32:i386 fonts-wine fonts-liberation libwmf-bin gs
 case ${1:-test} in
   kit) ;;
   demo) packages+=("${demo_packages[@]}") ;;
-  test) packages+=("${demo_packages[@]}" g++ libgtest-dev clang libclang-rt-14-dev) ;;
+  # Free Pascal: the amd64 packages by name, never the i386 fp-compiler,
+  # which on this system would remove gcc, g++ and clang.
+  test) packages+=("${demo_packages[@]}" g++ libgtest-dev clang libclang-rt-14-dev
+                   fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2)
+        # A Node.js of the machine's own (with its npm) is used as it is.
+        command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
   bench) packages+=("${demo_packages[@]}" g++ libgtest-dev libbenchmark-dev) ;;
   *) echo "usage: $0 kit|demo|test|bench" >&2; exit 2 ;;
 esac

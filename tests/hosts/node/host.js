@@ -1,0 +1,134 @@
+'use strict';
+// The Node.js host of Grafolin.dll, through koffi. Its bindings are the
+// README's "Node.js (koffi)" block, extracted by the build into
+// grafolin-bindings.js. It draws every case of the hosts' table
+// (tests/hosts/cases.txt) into a white DIB section made through koffi-bound
+// GDI, checks the expected pixels, saves a placeable metafile file and
+// checks its header, and exits with 0 when every check passed.
+//   usage: node host.js GRAFOLIN_DLL CASES_FILE OUTPUT_FOLDER
+const fs = require('fs');
+const path = require('path');
+const koffi = require('koffi');
+const { loadGrafolin, segmentTable } = require('./grafolin-bindings.js');
+
+const [dllPath, casesPath, outFolder] = process.argv.slice(2);
+let failures = 0;
+function check(ok, what) {
+  if (!ok) {
+    failures++;
+    fs.writeSync(1, `FAILED: ${what}\n`);
+  }
+}
+
+const gdi32 = koffi.load('gdi32.dll');
+const BITMAPINFOHEADER = koffi.struct('BITMAPINFOHEADER', {
+  biSize: 'uint32_t', biWidth: 'int32_t', biHeight: 'int32_t', biPlanes: 'uint16_t', biBitCount: 'uint16_t',
+  biCompression: 'uint32_t', biSizeImage: 'uint32_t', biXPelsPerMeter: 'int32_t', biYPelsPerMeter: 'int32_t',
+  biClrUsed: 'uint32_t', biClrImportant: 'uint32_t',
+});
+const BITMAPINFO = koffi.struct('BITMAPINFO', { bmiHeader: BITMAPINFOHEADER, bmiColors: koffi.array('uint32_t', 1) });
+const HANDLE = koffi.pointer('HANDLE', koffi.opaque());
+const CreateCompatibleDC = gdi32.func('HANDLE __stdcall CreateCompatibleDC(HANDLE dc)');
+const CreateDIBSection = gdi32.func(
+  'HANDLE __stdcall CreateDIBSection(HANDLE dc, const BITMAPINFO *info, uint32_t usage, _Out_ void **bits, HANDLE section, uint32_t offset)');
+const SelectObject = gdi32.func('HANDLE __stdcall SelectObject(HANDLE dc, HANDLE object)');
+const DeleteObject = gdi32.func('int __stdcall DeleteObject(HANDLE object)');
+const DeleteDC = gdi32.func('int __stdcall DeleteDC(HANDLE dc)');
+const GdiFlush = gdi32.func('int __stdcall GdiFlush()');
+const MoveToEx = gdi32.func('int __stdcall MoveToEx(HANDLE dc, int x, int y, void *previous)');
+const LineTo = gdi32.func('int __stdcall LineTo(HANDLE dc, int x, int y)');
+const CreateEnhMetaFileA = gdi32.func(
+  'HANDLE __stdcall CreateEnhMetaFileA(HANDLE reference, const char *file, void *bounds, const char *description)');
+const CloseEnhMetaFile = gdi32.func('HANDLE __stdcall CloseEnhMetaFile(HANDLE dc)');
+const DeleteEnhMetaFile = gdi32.func('int __stdcall DeleteEnhMetaFile(HANDLE metafile)');
+
+// A white, top-down, 24-bit DIB section with the default one-pixel pen.
+function canvas(width, height) {
+  const dc = CreateCompatibleDC(null);
+  const bits = [null];
+  const info = {
+    bmiHeader: { biSize: 40, biWidth: width, biHeight: -height, biPlanes: 1, biBitCount: 24, biCompression: 0,
+                 biSizeImage: 0, biXPelsPerMeter: 0, biYPelsPerMeter: 0, biClrUsed: 0, biClrImportant: 0 },
+    bmiColors: [0],
+  };
+  const bitmap = CreateDIBSection(dc, info, 0, bits, null, 0);
+  const old = SelectObject(dc, bitmap);
+  const stride = (width * 3 + 3) & ~3;
+  const pixels = koffi.view(bits[0], stride * height);
+  new Uint8Array(pixels).fill(0xff);
+  return {
+    dc,
+    black(x, y) {
+      GdiFlush();
+      const p = new Uint8Array(pixels, y * stride + x * 3, 3);
+      return p[0] === 0 && p[1] === 0 && p[2] === 0;
+    },
+    close() {
+      SelectObject(dc, old);
+      DeleteObject(bitmap);
+      DeleteDC(dc);
+    },
+  };
+}
+
+// The table: a name line, then four lines of integers (see tests/hosts/README.md).
+function readCases(file) {
+  const lines = fs.readFileSync(file, 'latin1').split(/\r?\n/).filter((l) => l.trim() !== '');
+  const cases = [];
+  for (let i = 0; i + 4 < lines.length; i += 5) {
+    const n = lines.slice(i + 1, i + 5).join(' ').trim().split(/\s+/).map(Number);
+    let at = 0;
+    const take = () => n[at++];
+    const c = { name: lines[i], entry: take(), canvas: [take(), take()], settings: [take(), take(), take(), take()],
+                request: Array.from({ length: 8 }, take) };
+    const count = take(), base = take(), spikes = take();
+    c.samples = new Array(count).fill(base);
+    for (let k = 0; k < spikes; k++) c.samples[take()] = take();
+    const segments = take();
+    c.segments = Array.from({ length: segments }, () => ({
+      step: take() / take(), firstIndex: take(), lastIndex: take(), startPos: take(), endPos: take(),
+    }));
+    const probes = take();
+    c.probes = Array.from({ length: probes }, () => ({ x: take(), y: take(), black: take() !== 0 }));
+    cases.push(c);
+  }
+  return cases;
+}
+
+const grafolin = loadGrafolin(dllPath);
+const entries = [null, grafolin.DrawGraph, grafolin.DrawGraph2, grafolin.DrawGraphPeaks, grafolin.DrawGraph2Peaks];
+const cases = readCases(casesPath);
+check(cases.length === 6, `six cases in the table, read ${cases.length}`);
+for (const c of cases) {
+  const surface = canvas(c.canvas[0], c.canvas[1]);
+  check(grafolin.DrawSetReso(c.settings[0], c.settings[1]) === c.settings[0], `${c.name}: DrawSetReso`);
+  check(grafolin.DrawSetOffset(c.settings[2], c.settings[3]) === c.settings[2], `${c.name}: DrawSetOffset`);
+  const samples = c.entry % 2 === 1 ? Int32Array.from(c.samples) : Uint16Array.from(c.samples);
+  const result = entries[c.entry](surface.dc, samples, segmentTable(c.segments), ...c.request);
+  check(result === 0, `${c.name}: the drawing call returns 0`);
+  for (const p of c.probes) {
+    check(surface.black(p.x, p.y) === p.black, `${c.name}: pixel ${p.x},${p.y} ${p.black ? 'black' : 'white'}`);
+  }
+  surface.close();
+}
+grafolin.DrawSetReso(501, 201);
+grafolin.DrawSetOffset(0, 0);
+
+// A placeable metafile file: the key, and the checksum over the header's words.
+const recorder = CreateEnhMetaFileA(null, null, null, null);
+MoveToEx(recorder, 0, 0, null);
+LineTo(recorder, 300, 200);
+const metafile = CloseEnhMetaFile(recorder);
+const saved = path.join(outFolder, 'node-host.apm');
+check(grafolin.CreateAPMFile(metafile, saved, 0, 0, 300, 200) === 1, 'CreateAPMFile saves the file');
+DeleteEnhMetaFile(metafile);
+const bytes = fs.readFileSync(saved);
+check(bytes.length > 22 + 18, 'a metafile follows the header');
+check(bytes.readUInt32LE(0) === 0x9ac6cdd7, 'the header starts with the placeable key');
+let sum = 0;
+for (let k = 0; k < 10; k++) sum ^= bytes.readUInt16LE(2 * k);
+check(sum === bytes.readUInt16LE(20), "the header's checksum holds");
+
+fs.writeSync(1, failures === 0 ? `node host (${process.arch}): all checks passed\n`
+                               : `node host (${process.arch}): ${failures} checks failed\n`);
+process.exitCode = failures === 0 ? 0 : 1;

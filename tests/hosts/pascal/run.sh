@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The Free Pascal host: builds the cross compilers once (scripts/fpc-cross.sh,
+# cached in build/fpc), extracts the README's Delphi / Free Pascal block,
+# compiles host.pas in Delphi mode and in Free Pascal's default mode for the
+# architecture given, and runs both beside that architecture's Grafolin.dll.
+#   usage: run.sh x86|x64 GRAFOLIN_DLL WORK_FOLDER WINEPREFIX
+set -euo pipefail
+arch=$1 dll=$2 work=$3 prefix=$4
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+
+"$root/scripts/fpc-cross.sh" "$root/build/fpc" >"$work.toolchain.log" 2>&1 || {
+  cat "$work.toolchain.log"
+  exit 1
+}
+compiler=$root/build/fpc/out/bin/fpc-win32
+[ "$arch" = x64 ] && compiler=$root/build/fpc/out/bin/fpc-win64
+
+rm -rf "$work"
+mkdir -p "$work"
+"$root/tests/hosts/extract_block.sh" "$root/README.md" "### Delphi / Free Pascal" pascal >"$work/grafolin_decl.inc"
+cp "$here/host.pas" "$work/"
+status=0
+for mode in delphi default; do
+  mkdir -p "$work/$mode"
+  flags=(-vew -FE"$work/$mode" -FU"$work/$mode")
+  [ "$mode" = delphi ] && flags+=(-Mdelphi)
+  (cd "$work" && "$compiler" "${flags[@]}" host.pas) >"$work/$mode.compile.log" 2>&1 || {
+    echo "the $mode-mode host does not compile:"
+    cat "$work/$mode.compile.log"
+    status=1
+    continue
+  }
+  cp "$dll" "$work/$mode/"
+  echo "== $arch, $mode mode"
+  "$root/scripts/wine-run.sh" "$prefix" "$work/$mode/host.exe" "Z:$root/tests/hosts/cases.txt" "Z:$work/$mode" ||
+    status=1
+done
+exit $status
