@@ -1,16 +1,4 @@
-# Cross toolchain for the 64-bit x86 Windows build with MinGW-w64.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross toolchain for the x64 Windows build with MinGW-w64.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(GRAFOLIN_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${GRAFOLIN_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${GRAFOLIN_MINGW_PREFIX}-g++)
-set(CMAKE_RC_COMPILER ${GRAFOLIN_MINGW_PREFIX}-windres)
-set(CMAKE_OBJDUMP ${GRAFOLIN_MINGW_PREFIX}-objdump CACHE FILEPATH "objdump for PE files")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${GRAFOLIN_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Packages (such as an installed Grafolin kit) may live anywhere.
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
