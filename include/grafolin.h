@@ -284,9 +284,11 @@ int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
  * byte for byte or no file, with no temporary file behind. (Should the
  * platform's ReplaceFile take the old file away and then fail to move the
  * new one in, the move is finished with MoveFileEx; if that fails too, the
- * new drawing is kept under its temporary name rather than lost.) A name
- * that is not a disk file (a device such as NUL, a pipe, a console) is
- * written directly, so a save never replaces one with a regular file.
+ * new drawing is kept under its temporary name rather than lost; and should
+ * both the removal of the temporary file and its delete-on-close fallback
+ * fail, it stays.) A name that is a device (such as NUL), a console or a
+ * pipe is written directly, so a save never replaces one with a regular
+ * file.
  */
 int32_t GRAFOLIN_CALL CreateAPMFile(void *metafile, const char *fileName, short left, short top,
                                     short right, short bottom);

@@ -8,8 +8,12 @@
 // under a temporary name in the same folder, flushed, and only then moved
 // onto the requested name in one step, so a failure at any point leaves the
 // name as it was (the old file byte for byte, or no file) and no temporary
-// file behind. A name that is not a disk file (a device, a pipe, a console)
-// is written directly, so a save never replaces one with a regular file.
+// file behind. Two double failures are the exceptions: when both ways of
+// removing the temporary file fail, it stays; and when the platform's
+// replace takes the old file away and the move that would finish it fails
+// too, the new drawing stays under its temporary name rather than be lost.
+// A device, a console or a pipe is written directly, so a save never
+// replaces one with a regular file.
 #pragma once
 
 #include <concepts>
@@ -34,7 +38,8 @@ inline constexpr int kMapModeText = 1;
 inline constexpr int kMapModeLoEnglish = 4;
 inline constexpr std::uint32_t kNoFile = 0xFFFFFFFFu;  // INVALID_FILE_ATTRIBUTES
 inline constexpr std::uint32_t kDirectoryAttribute = 0x10;
-inline constexpr int kDiskFileType = 1;  // FILE_TYPE_DISK
+inline constexpr int kCharacterFileType = 2;  // FILE_TYPE_CHAR: a device or a console
+inline constexpr int kPipeFileType = 3;       // FILE_TYPE_PIPE
 inline constexpr std::size_t kMaxPath = 260;
 
 // The OS seam of the writer: one member per platform call, so a fake can
@@ -179,19 +184,28 @@ private:
     bool present_ = true;
 };
 
-// The folder part of a path with its separator ("dir\\" of "dir\\a.apm",
-// "C:" of "C:a.apm"), or "." for a bare name; false when it does not fit.
+// The folder of a path, as GetTempFileName takes it: "dir\\" of "dir\\a.apm"
+// and of "dir/a.apm" (its last separator a backslash, so that "/a.apm"
+// names the root and not a network path), "C:." of the drive-relative
+// "C:a.apm", "." for a bare name; false when it does not fit.
 inline bool folderOf(const char* path, char (&folder)[kMaxPath]) {
     std::size_t cut = 0;
+    bool drive = false;
     for (std::size_t i = 0; path[i] != '\0'; ++i) {
-        if (path[i] == '\\' || path[i] == '/' || (i == 1 && path[i] == ':')) cut = i + 1;
-        if (i + 1 >= kMaxPath) return false;
+        if (i + 2 >= kMaxPath) return false;
+        if (path[i] == '\\' || path[i] == '/') cut = i + 1, drive = false;
+        if (i == 1 && path[i] == ':') cut = 2, drive = true;
     }
     if (cut == 0) {
         std::memcpy(folder, ".", 2);
         return true;
     }
     std::memcpy(folder, path, cut);
+    if (drive) {
+        folder[cut++] = '.';
+    } else {
+        folder[cut - 1] = '\\';
+    }
     folder[cut] = '\0';
     return true;
 }
@@ -253,10 +267,12 @@ std::int32_t writePlaceableMetafile(Os& os, OsHandle metafile, const char* fileN
     screen.release();
     if (filled < size) return 0;
 
-    // A name that is not a disk file is written directly, as it opens.
+    // A device, a console or a pipe is written directly, as it opens; a disk
+    // file, or anything the platform cannot tell, goes the safe way.
     {
         detail::OpenFile<Os> existing(os, os.openExisting(fileName));
-        if (existing && os.fileType(existing.handle()) != kDiskFileType) {
+        const int type = existing ? os.fileType(existing.handle()) : 0;
+        if (type == kCharacterFileType || type == kPipeFileType) {
             return existing.writeAll(header.data(), kPlaceableHeaderSize) && existing.writeAll(block.bytes(), size)
                        ? 1
                        : 0;

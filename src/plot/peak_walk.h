@@ -38,14 +38,15 @@ public:
         if (!run || run->lastDrawn <= run->firstDrawn) return;  // a single point draws nothing
         segment_ = &s;
         viewStart_ = viewStart;
-        remembered_ = -1;
-        rememberedColumn_ = std::nullopt;
+        remembering_ = false;
         first_ = run->firstDrawn;
         last_ = run->lastDrawn;
 
         polyline_.start(point(first_));
         std::int64_t width = 1;  // the previous column's sample count: the guess for the next
-        for (std::int32_t i = first_; i <= last_;) {
+        // 64 bits, so that a record ending at INT32_MAX ends the loop.
+        for (std::int64_t next = first_; next <= last_;) {
+            const auto i = static_cast<std::int32_t>(next);
             const std::optional<std::int32_t> x = columnOf(i);
             std::int32_t end = i;
             if (!x) {
@@ -59,7 +60,7 @@ public:
                 }
             }
             width = static_cast<std::int64_t>(end) - i + 1;
-            i = end + 1;
+            next = static_cast<std::int64_t>(end) + 1;
         }
     }
 
@@ -82,8 +83,9 @@ private:
     // The last answer is kept: the probe that finds where a column ends has
     // already worked out the next column's first sample.
     std::optional<std::int32_t> columnOf(std::int32_t i) const {
-        if (i == remembered_) return rememberedColumn_;
+        if (remembering_ && i == remembered_) return rememberedColumn_;
         const double x = frame_.unroundedDeviceX(gridColumn(i));
+        remembering_ = true;
         remembered_ = i;
         rememberedColumn_ = x >= reach_.left && x <= reach_.right ? std::optional<std::int32_t>(truncToInt32(x))
                                                                     : std::nullopt;
@@ -220,7 +222,8 @@ private:
         std::int32_t lowest = a, highest = a, leaving = -1;
         double lowRow = rowInColumn(a), highRow = lowRow, previous = lowRow;
         bool wholeDraws = false;
-        for (std::int32_t j = a + 1; j <= b; ++j) {
+        for (std::int64_t next = static_cast<std::int64_t>(a) + 1; next <= b; ++next) {
+            const auto j = static_cast<std::int32_t>(next);
             const double y = rowInColumn(j);
             if (y < lowRow) lowRow = y, lowest = j;
             if (y > highRow) highRow = y, highest = j;
@@ -270,7 +273,8 @@ private:
     std::int32_t viewStart_ = 0;
     std::int32_t first_ = 0;
     std::int32_t last_ = 0;
-    mutable std::int32_t remembered_ = -1;  // the index columnOf answered last, in this segment
+    mutable bool remembering_ = false;  // columnOf has answered for this segment
+    mutable std::int32_t remembered_ = 0;  // the index it answered for last
     mutable std::optional<std::int32_t> rememberedColumn_;
 };
 

@@ -97,9 +97,9 @@ inline SampleRange32 range16Sse2(const std::uint16_t* p, std::size_t n) {
             lo1 = _mm_min_epi16(lo1, b);
             hi1 = _mm_max_epi16(hi1, b);
         }
-        alignas(16) std::uint16_t l[8], h[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(_mm_min_epi16(lo0, lo1), flip));
-        _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(_mm_max_epi16(hi0, hi1), flip));
+        std::uint16_t l[8], h[8];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(_mm_min_epi16(lo0, lo1), flip));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(_mm_max_epi16(hi0, hi1), flip));
         least = l[0];
         greatest = h[0];
         for (int k = 1; k < 8; ++k) {
@@ -271,11 +271,11 @@ GRAFOLIN_AVX2 inline void track(LaneExtremes& e, __m256i v, __m256i at) {
 }
 
 GRAFOLIN_AVX2 inline SampleExtremes finish(const LaneExtremes& e) {
-    alignas(32) std::int32_t l[8], g[8], la[8], ga[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(l), e.least);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(g), e.greatest);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(la), e.leastAt);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(ga), e.greatestAt);
+    std::int32_t l[8], g[8], la[8], ga[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l), e.least);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g), e.greatest);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(la), e.leastAt);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ga), e.greatestAt);
     SampleExtremes r{l[0], g[0], static_cast<std::size_t>(la[0]), static_cast<std::size_t>(ga[0])};
     for (int k = 1; k < 8; ++k) {
         if (l[k] < r.least || (l[k] == r.least && static_cast<std::size_t>(la[k]) < r.leastAt)) {

@@ -26,7 +26,8 @@ constexpr std::int32_t clampIndex(std::int32_t index, std::int32_t first, std::i
 // number places no sample anywhere, a record whose lastIndex lies below its
 // firstIndex holds none, and a segment may lie wholly outside the view.
 //
-// firstDrawn stays inside the record. Positions are whole numbers, so a
+// firstDrawn stays inside the record, and lastDrawn too (or one short of
+// firstIndex when nothing follows the first sample). Positions are whole numbers, so a
 // host's endPos is the last sample's position rounded, and with a fractional
 // step a view starting at endPos would put the first drawn sample one past
 // lastIndex; a record spanning more than 2^31 positions makes the 32-bit
@@ -51,7 +52,13 @@ inline std::optional<VisibleRun> visibleRun(const SegmentRecord& segment, std::i
     }
     if (segment.endPos > viewEnd) {
         const std::int32_t cut = truncToInt32(differenceAsDouble(segment.endPos, viewEnd) / segment.step);
-        if (cut > 0) run.lastDrawn = wrapSub(segment.lastIndex, cut);
+        // Never past lastIndex, and at most one short of firstIndex (a run
+        // with nothing after its first sample), however the record wraps.
+        if (cut > 0) {
+            const std::int64_t last = static_cast<std::int64_t>(segment.lastIndex) - cut;
+            const std::int64_t floor = static_cast<std::int64_t>(segment.firstIndex) - 1;
+            run.lastDrawn = static_cast<std::int32_t>(last < floor ? floor : last);
+        }
     }
     return run;
 }

@@ -10,7 +10,7 @@ namespace grafolin {
 
 static_assert(kMapModeText == MM_TEXT && kMapModeLoEnglish == MM_LOENGLISH, "the writer's mapping modes must be GDI's");
 static_assert(kNoFile == INVALID_FILE_ATTRIBUTES && kDirectoryAttribute == FILE_ATTRIBUTE_DIRECTORY &&
-                  kDiskFileType == FILE_TYPE_DISK && kMaxPath == MAX_PATH,
+                  kCharacterFileType == FILE_TYPE_CHAR && kPipeFileType == FILE_TYPE_PIPE && kMaxPath == MAX_PATH,
               "the writer's file constants must be the platform's");
 
 class Win32Os {

@@ -15,6 +15,15 @@ if [ "$(id -u)" -ne 0 ] || ! command -v unshare >/dev/null 2>&1; then
   echo "skipped: mounting a small disk needs root and unshare"
   exit 0
 fi
+if ! unshare --mount --propagation private true 2>/dev/null; then
+  echo "skipped: this machine allows no private mount namespace"
+  exit 0
+fi
+# The folder is the test's own, in the build tree; nothing else is removed.
+case $work in
+  */full_disk) ;;
+  *) echo "refusing to use $work as the full-disk test's folder"; exit 1 ;;
+esac
 rm -rf "$work"
 mkdir -p "$work/disk"
 # The prefix's server must start inside the namespace to see the mount.
@@ -25,6 +34,8 @@ unshare --mount --propagation private bash -s "$prefix" "$exe" "$work" "$wine_ru
 set -u
 prefix=$1 exe=$2 work=$3 wine_run=$4
 disk=$work/disk
+# The server started in here sees the mount: it must not outlive the test.
+trap 'WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1' EXIT
 if ! mount -t tmpfs -o size=512k tmpfs "$disk" 2>"$work/mount.err"; then
   echo "skipped: cannot mount a tmpfs here ($(cat "$work/mount.err"))"
   exit 0
@@ -34,7 +45,7 @@ old_sum=$(md5sum <"$disk/old.apm")
 dd if=/dev/zero of="$disk/filler" bs=4096 >/dev/null 2>&1
 free=$(df --output=avail -B1 "$disk" | tail -1 | tr -d ' ')
 echo "disk full: $free bytes free"
-result=$("$wine_run" "$prefix" "$exe" "Z:$disk/old.apm" | tr -d '\r' | tail -1)
+result=$(timeout 120 "$wine_run" "$prefix" "$exe" "Z:$disk/old.apm" | tr -d '\r' | tail -1)
 WINEPREFIX=$prefix wineserver -w >/dev/null 2>&1
 status=0
 [ "$result" = 0 ] || { echo "FAILED: the save on a full disk returned '$result', expected 0"; status=1; }

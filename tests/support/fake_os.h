@@ -64,6 +64,7 @@ public:
     std::set<std::string> folders;     // names that are folders
     std::set<std::string> devices;     // names that are character devices
     std::vector<unsigned char> deviceOutput;
+    std::string folderAsked;  // the folder the last temporary name was asked for
 
     int fallibleCalls = 0;  // how many fallible calls were made
     bool faultInjected = false;
@@ -141,10 +142,14 @@ public:
         if (!exists || readOnly.count(name) != 0 || !succeeds(FaultPoint::OpenExisting)) return nullptr;
         return open(name);
     }
-    int fileType(OsHandle file) { return devices.count(open_.at(file)) != 0 ? 2 : kDiskFileType; }
+    int fileType(OsHandle file) { return devices.count(open_.at(file)) != 0 ? kCharacterFileType : 1; }
     bool tempFileIn(const char* folder, char* name) {
         if (!succeeds(FaultPoint::TempName)) return false;
-        const std::string made = std::string(folder) + "\\gfl" + std::to_string(++temporariesMade_) + ".tmp";
+        // As the platform does: a backslash only where the folder lacks one.
+        std::string made = folder;
+        if (made.empty() || made.back() != '\\') made += '\\';
+        made += "gfl" + std::to_string(++temporariesMade_) + ".tmp";
+        folderAsked = folder;
         std::memcpy(name, made.c_str(), made.size() + 1);
         files[made];  // the platform creates it, empty
         return true;

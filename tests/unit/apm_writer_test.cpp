@@ -219,6 +219,33 @@ TEST(ApmWriter, AReplaceThatTookTheOldFileAwayIsFinishedOrKeepsTheNewFile) {
     }
 }
 
+TEST(ApmWriter, TheTemporaryFileGoesIntoTheTargetsOwnFolder) {
+    struct Case {
+        const char* name;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"x.apm", "."},
+        {"dir\\x.apm", "dir\\"},
+        {"dir/x.apm", "dir\\"},
+        {"C:x.apm", "C:."},
+        {"C:\\x.apm", "C:\\"},
+        {"/x.apm", "\\"},
+        {"\\\\server\\share\\x.apm", "\\\\server\\share\\"},
+    };
+    for (const Case& c : cases) {
+        char folder[kMaxPath];
+        ASSERT_TRUE(detail::folderOf(c.name, folder)) << c.name;
+        EXPECT_STREQ(folder, c.folder) << c.name;
+        FakeOs os;
+        EXPECT_EQ(writePlaceableMetafile(os, metafile(), c.name, kBox), 1) << c.name;
+        EXPECT_EQ(os.folderAsked, c.folder) << c.name;
+    }
+    const std::string tooLong(kMaxPath, 'x');
+    char folder[kMaxPath];
+    EXPECT_FALSE(detail::folderOf(tooLong.c_str(), folder));
+}
+
 TEST(ApmWriter, NullArgumentsTouchNothing) {
     struct Case {
         const char* why;

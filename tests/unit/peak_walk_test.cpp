@@ -164,20 +164,18 @@ TEST(PeakWalk, FarPointsStayWithinReachAndSpikesStillCrossTheBand) {
     c.samples[600] = INT32_MIN;
     c.samples[601] = INT32_MAX;
     c.segments = {{0.1, 0, 999, 0, 99}};
-    for (bool sixteenBit : {false}) {
-        const auto drawn = recordedSegments(c, sixteenBit, kSse2Kernels);
-        bool above = false, below = false;
-        for (const auto& segment : drawn) {
-            for (const DeviceCall& p : segment) {
-                EXPECT_LE(std::abs(static_cast<double>(p.b)), 101 + 67108864.0 + 1) << "within 2^26 of the band";
-                EXPECT_GE(p.a, -1);
-                EXPECT_LE(p.a, 101);
-                above |= p.b > 1000;
-                below |= p.b < -1000;
-            }
+    const auto drawn = recordedSegments(c, false, kSse2Kernels);
+    bool above = false, below = false;
+    for (const auto& segment : drawn) {
+        for (const DeviceCall& p : segment) {
+            EXPECT_LE(std::abs(static_cast<double>(p.b)), 101 + 67108864.0 + 1) << "within 2^26 of the band";
+            EXPECT_GE(p.a, -1);
+            EXPECT_LE(p.a, 101);
+            above |= p.b > 1000;
+            below |= p.b < -1000;
         }
-        EXPECT_TRUE(above && below) << "the spikes are drawn, cut at the reach";
     }
+    EXPECT_TRUE(above && below) << "the spikes are drawn, cut at the reach";
 }
 
 }  // namespace

@@ -193,6 +193,15 @@ TEST(SegmentWalk, NeverReadsOutsideTheRecord) {
     }
 }
 
+TEST(VisibleRun, KeepsTheLastDrawnSampleInsideTheRecordWhateverWraps) {
+    // lastIndex minus a cut of about 2^31 would wrap above lastIndex.
+    const SegmentRecord wrapping{1.0, INT32_MIN + 1, INT32_MIN + 3, 0, 2000000000};
+    const auto run = visibleRun(wrapping, 0, 10, 1.0);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_LE(run->lastDrawn, wrapping.lastIndex);
+    EXPECT_GE(run->lastDrawn, wrapping.firstIndex - 1);
+}
+
 TEST(SegmentWalk, WalksEveryRecordOfTheTableInOrder) {
     const std::vector<unsigned char> bytes = [] {
         std::vector<unsigned char> b(8 + 24 * 2, 0);
