@@ -80,6 +80,13 @@ public:
     }
 
     void lineTo(const PeakPoint& q) {
+        // The common case first: both ends within reach (and so finite).
+        const bool toInside = reach_.holds(q);
+        if (toInside && currentInside_) {
+            add(q);
+            current_ = q;
+            return;
+        }
         if (!finite(q)) {
             valid_ = false;
             return;
@@ -89,15 +96,10 @@ public:
             start(q);
             return;
         }
-        const bool toInside = reach_.holds(q);
-        if (currentInside_ && toInside) {
-            add(q);
-        } else {
-            double t0 = 0.0, t1 = 1.0;
-            if (reach_.cut(current_, q, t0, t1)) {
-                if (!currentInside_) move(along(current_, q, t0));
-                add(toInside ? q : along(current_, q, t1));
-            }
+        double t0 = 0.0, t1 = 1.0;
+        if (reach_.cut(current_, q, t0, t1)) {
+            if (!currentInside_) move(along(current_, q, t0));
+            add(toInside ? q : along(current_, q, t1));
         }
         current_ = q;
         currentInside_ = toInside;

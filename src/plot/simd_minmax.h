@@ -6,6 +6,7 @@
 // pointers: one indirect call per device column, none per sample.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -259,32 +260,50 @@ GRAFOLIN_AVX2 inline std::size_t firstOf16Avx2(const std::uint16_t* p, std::size
 // (a strict compare and a blend), and across the lanes the least index among
 // those holding the extreme wins. In a short column a second search would
 // cost as much as the scan.
+// How long a column the one pass takes: with 16 vector registers (x64) it
+// pays up to eight blocks; with the eight of 32-bit code its accumulators
+// crowd the registers, and it pays for one block only.
+inline constexpr std::size_t kOnePassLimit = sizeof(void*) == 8 ? 8 * kExtremesBlock : kExtremesBlock;
+
 struct LaneExtremes {
     __m256i least, greatest, leastAt, greatestAt;
 };
 
-GRAFOLIN_AVX2 inline void track(LaneExtremes& e, __m256i v, __m256i at) {
+[[gnu::always_inline]] GRAFOLIN_AVX2 inline void track(LaneExtremes& e, __m256i v, __m256i at) {
     e.leastAt = _mm256_blendv_epi8(e.leastAt, at, _mm256_cmpgt_epi32(e.least, v));
     e.least = _mm256_min_epi32(e.least, v);
     e.greatestAt = _mm256_blendv_epi8(e.greatestAt, at, _mm256_cmpgt_epi32(v, e.greatest));
     e.greatest = _mm256_max_epi32(e.greatest, v);
 }
 
-GRAFOLIN_AVX2 inline SampleExtremes finish(const LaneExtremes& e) {
-    std::int32_t l[8], g[8], la[8], ga[8];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(l), e.least);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g), e.greatest);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(la), e.leastAt);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ga), e.greatestAt);
-    SampleExtremes r{l[0], g[0], static_cast<std::size_t>(la[0]), static_cast<std::size_t>(ga[0])};
-    for (int k = 1; k < 8; ++k) {
-        if (l[k] < r.least || (l[k] == r.least && static_cast<std::size_t>(la[k]) < r.leastAt)) {
-            r.least = l[k], r.leastAt = static_cast<std::size_t>(la[k]);
-        }
-        if (g[k] > r.greatest || (g[k] == r.greatest && static_cast<std::size_t>(ga[k]) < r.greatestAt)) {
-            r.greatest = g[k], r.greatestAt = static_cast<std::size_t>(ga[k]);
-        }
-    }
+// The extreme across the lanes, and the least index among the lanes that
+// hold it: shuffles, not a loop over the lanes.
+template <bool Least>
+[[gnu::always_inline]] GRAFOLIN_AVX2 inline __m128i extremeOf(__m128i a, __m128i b) {
+    return Least ? _mm_min_epi32(a, b) : _mm_max_epi32(a, b);
+}
+
+template <bool Least>
+[[gnu::always_inline]] GRAFOLIN_AVX2 inline std::int32_t acrossLanes(const __m256i& value, const __m256i& at,
+                                                                      std::size_t& index) {
+    __m128i v = extremeOf<Least>(_mm256_castsi256_si128(value), _mm256_extracti128_si256(value, 1));
+    v = extremeOf<Least>(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = extremeOf<Least>(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    const std::int32_t extreme = _mm_cvtsi128_si32(v);
+    // Lanes not holding the extreme offer no index.
+    const __m256i holds = _mm256_cmpeq_epi32(value, _mm256_set1_epi32(extreme));
+    const __m256i offered = _mm256_blendv_epi8(_mm256_set1_epi32(INT32_MAX), at, holds);
+    __m128i i = _mm_min_epi32(_mm256_castsi256_si128(offered), _mm256_extracti128_si256(offered, 1));
+    i = _mm_min_epi32(i, _mm_shuffle_epi32(i, _MM_SHUFFLE(1, 0, 3, 2)));
+    i = _mm_min_epi32(i, _mm_shuffle_epi32(i, _MM_SHUFFLE(2, 3, 0, 1)));
+    index = static_cast<std::size_t>(_mm_cvtsi128_si32(i));
+    return extreme;
+}
+
+[[gnu::always_inline]] GRAFOLIN_AVX2 inline SampleExtremes finish(const LaneExtremes& e) {
+    SampleExtremes r{};
+    r.least = acrossLanes<true>(e.least, e.leastAt, r.leastAt);
+    r.greatest = acrossLanes<false>(e.greatest, e.greatestAt, r.greatestAt);
     return r;
 }
 
@@ -303,7 +322,7 @@ GRAFOLIN_AVX2 inline SampleExtremes extremes32Avx2(const std::int32_t* p, std::s
     if (n < 8) return extremes32Sse2(p, n);
     // Long columns stream from memory, where the plain scan in blocks is
     // leaner and searching two blocks again costs next to nothing.
-    if (n > 8 * kExtremesBlock) return extremesByBlocks<std::int32_t, range32Avx2, firstOf32Avx2>(p, n);
+    if (n > kOnePassLimit) return extremesByBlocks<std::int32_t, range32Avx2, firstOf32Avx2>(p, n);
     const __m256i eight = _mm256_set1_epi32(8);
     __m256i at = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -318,10 +337,30 @@ GRAFOLIN_AVX2 inline SampleExtremes extremes32Avx2(const std::int32_t* p, std::s
     return r;
 }
 
-// 16-bit samples have a minimum and maximum for 32 lanes at once, which
-// widening to 32 bits for the indices would give up: they keep to blocks.
+// 16-bit samples of a column of one block at most widen to 32 bits, two
+// vectors of eight from each load, for the same one pass; longer columns keep
+// to blocks, where the minimum and maximum of 32 lanes at once is worth more.
 GRAFOLIN_AVX2 inline SampleExtremes extremes16Avx2(const std::uint16_t* p, std::size_t n) {
-    return extremesByBlocks<std::uint16_t, range16Avx2, firstOf16Avx2>(p, n);
+    if (n < 16) return extremes16Sse2(p, n);
+    if (n > kExtremesBlock) return extremesByBlocks<std::uint16_t, range16Avx2, firstOf16Avx2>(p, n);
+    const __m256i sixteen = _mm256_set1_epi32(16);
+    __m256i low = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i high = _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i both = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i a = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(both));
+    LaneExtremes e{a, a, low, low};
+    track(e, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(both, 1)), high);
+    std::size_t i = 16;
+    for (; i + 16 <= n; i += 16) {
+        low = _mm256_add_epi32(low, sixteen);
+        high = _mm256_add_epi32(high, sixteen);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        track(e, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)), low);
+        track(e, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1)), high);
+    }
+    SampleExtremes r = finish(e);
+    trackTail(r, p, i, n);
+    return r;
 }
 #undef GRAFOLIN_AVX2
 #endif
