@@ -31,10 +31,6 @@ void drawTrace(Device& device, const typename Traits::Sample* samples, const Seg
     frame.restore();
 }
 
-}  // namespace grafolin
-
-namespace grafolin {
-
 // One peak-preserving drawing call: the set-up of drawTrace, a clip to the
 // band's rows inside the saved state (so the tear-down undoes it and the
 // host's own clip region still applies), the every-sample walk of each

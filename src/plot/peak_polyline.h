@@ -89,6 +89,7 @@ public:
         }
         if (!finite(q)) {
             valid_ = false;
+            currentInside_ = false;  // no line from the point before the gap
             return;
         }
         if (!valid_) {

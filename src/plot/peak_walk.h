@@ -50,7 +50,7 @@ public:
             const std::optional<std::int32_t> x = columnOf(i);
             std::int32_t end = i;
             if (!x) {
-                to(i, deviceX(i));  // beyond reach: a column of its own
+                to(i, frame_.unroundedDeviceX(gridColumn(i)));  // beyond reach: a column of its own
             } else {
                 end = columnEnd(i, *x, width);
                 if (end == last_) {
@@ -74,11 +74,6 @@ private:
                frame_.posPerColumn();
     }
 
-    double deviceX(std::int32_t i) const {
-        const double x = frame_.unroundedDeviceX(gridColumn(i));
-        return x >= reach_.left && x <= reach_.right ? static_cast<double>(truncToInt32(x)) : x;
-    }
-
     // The device column of a sample within reach; nothing for one beyond.
     // The last answer is kept: the probe that finds where a column ends has
     // already worked out the next column's first sample.
@@ -90,6 +85,12 @@ private:
         rememberedColumn_ = x >= reach_.left && x <= reach_.right ? std::optional<std::int32_t>(truncToInt32(x))
                                                                     : std::nullopt;
         return rememberedColumn_;
+    }
+
+    // Sample i's device x: its column within reach, unrounded beyond.
+    double deviceX(std::int32_t i) const {
+        const std::optional<std::int32_t> column = columnOf(i);
+        return column ? static_cast<double>(*column) : frame_.unroundedDeviceX(gridColumn(i));
     }
 
     // Truncation toward zero without a 32-bit wrap, at the cost of one
