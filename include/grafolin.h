@@ -99,7 +99,9 @@ extern "C" {
  *
  * Positions are in the caller's own units, the same as viewStart/viewEnd.
  * The library trusts the record: samples firstIndex..lastIndex must exist and
- * lie `step` apart from startPos to endPos.
+ * lie `step` apart from startPos to endPos. It never reads a sample outside
+ * firstIndex..lastIndex, whatever the record's numbers, indices at both ends
+ * of the 32-bit range included.
  */
 typedef struct TraceSegment {
     double step;
@@ -171,6 +173,10 @@ GRAFOLIN_LAYOUT_CHECK(double_size, sizeof(double) == 8);
  * anisotropic mapping with the vertical axis up, and restores dc last
  * (RestoreDC), so mapping mode, extents and origins are as the host left
  * them. A null samples or segments pointer draws nothing. Returns 0.
+ *
+ * A picked sample is the one at the running position plus 0.501, truncated
+ * toward zero; at negative indices that can be one past lastIndex, and
+ * there lastIndex is read instead.
  */
 short GRAFOLIN_CALL DrawGraph(void *dc, const int32_t *samples, const SegmentTable *segments,
                               int32_t viewStart, int32_t viewEnd, int32_t valueTop,
@@ -223,6 +229,18 @@ short GRAFOLIN_CALL DrawGraph2(void *dc, const uint16_t *samples, const SegmentT
  * Cost: the samples are read once (a SIMD minimum and maximum per device
  * column); the device sees at most five points per device column, batched
  * into PolylineTo calls, whatever the sample count.
+ *
+ * World transforms: the reduction per device column holds wherever a
+ * logical column lands on one column (or one row) of pixels: the identity,
+ * scaling, mirroring, 90-degree turns. When dc is in GM_ADVANCED mode with a
+ * world transform that rotates or shears otherwise, every sample's point in
+ * view is sent instead (the same picture, exactly, at the cost of a host's
+ * own Polyline of every sample).
+ *
+ * The module picks its SIMD kernels when it loads: AVX2 where the processor
+ * and the system support it, SSE2 otherwise; both give the same calls. As a
+ * diagnostic, the environment variable GRAFOLIN_SIMD=sse2, read once at
+ * load, holds it to the SSE2 kernels.
  */
 short GRAFOLIN_CALL DrawGraphPeaks(void *dc, const int32_t *samples, const SegmentTable *segments,
                                    int32_t viewStart, int32_t viewEnd, int32_t valueTop,
@@ -263,7 +281,9 @@ int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
  *   metafile   HENHMETAFILE to save; it stays the caller's and is never
  *              deleted
  *   fileName   path of the file, ANSI code page, up to MAX_PATH - 1
- *              characters; created, or replaced when it exists
+ *              characters, its folder (up to and including the last
+ *              separator) at most MAX_PATH - 14; created, or replaced
+ *              when it exists
  *   left, top, the bounding box stored in the header, in metafile units,
  *   right,     as given (not checked or reordered)
  *   bottom
@@ -280,8 +300,9 @@ int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
  * be converted, no memory, a folder where no new file can be made, a write
  * or flush that fails, as on a full disk, or a target the platform will not
  * replace: read-only, held open by another handle without delete sharing,
- * or a folder) returns 0 and leaves the name exactly as it was, the old file
- * byte for byte or no file, with no temporary file behind. (Should the
+ * or a folder, or a name longer than the limits above) returns 0 and
+ * leaves the name exactly as it was, the old file byte for byte or no file,
+ * with no temporary file behind. (Should the
  * platform's ReplaceFile take the old file away and then fail to move the
  * new one in, the move is finished with MoveFileEx; if that fails too, the
  * new drawing is kept under its temporary name rather than lost; and should
@@ -289,6 +310,12 @@ int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
  * fail, it stays.) A name that is a device (such as NUL), a console or a
  * pipe is written directly, so a save never replaces one with a regular
  * file.
+ *
+ * Saves may run on several threads at once. Saves of one process to one
+ * name commit one at a time: each returns 1 (its drawing was whole at the
+ * name when its call ended) or 0, the name ends holding one of the whole
+ * drawings, and no temporary file is left. Saves from several processes to
+ * one name are not coordinated beyond what the platform's replace does.
  */
 int32_t GRAFOLIN_CALL CreateAPMFile(void *metafile, const char *fileName, short left, short top,
                                     short right, short bottom);

@@ -41,6 +41,9 @@ inline constexpr std::uint32_t kDirectoryAttribute = 0x10;
 inline constexpr int kCharacterFileType = 2;  // FILE_TYPE_CHAR: a device or a console
 inline constexpr int kPipeFileType = 3;       // FILE_TYPE_PIPE
 inline constexpr std::size_t kMaxPath = 260;
+// The longest folder, separator included, that the platform's temporary-name
+// call takes: room is left for the name it makes there.
+inline constexpr std::size_t kMaxTemporaryFolder = kMaxPath - 14;
 
 // The OS seam of the writer: one member per platform call, so a fake can
 // fail any one of them.
@@ -187,12 +190,14 @@ private:
 // The folder of a path, as GetTempFileName takes it: "dir\\" of "dir\\a.apm"
 // and of "dir/a.apm" (its last separator a backslash, so that "/a.apm"
 // names the root and not a network path), "C:." of the drive-relative
-// "C:a.apm", "." for a bare name; false when it does not fit.
+// "C:a.apm", "." for a bare name. False for a path of MAX_PATH characters
+// or more, and for a folder longer than the temporary-name call takes
+// (beyond it the call makes a name that does not fit its buffer).
 inline bool folderOf(const char* path, char (&folder)[kMaxPath]) {
     std::size_t cut = 0;
     bool drive = false;
     for (std::size_t i = 0; path[i] != '\0'; ++i) {
-        if (i + 2 >= kMaxPath) return false;
+        if (i + 1 >= kMaxPath) return false;
         if (path[i] == '\\' || path[i] == '/') cut = i + 1, drive = false;
         if (i == 1 && path[i] == ':') cut = 2, drive = true;
     }
@@ -200,6 +205,7 @@ inline bool folderOf(const char* path, char (&folder)[kMaxPath]) {
         std::memcpy(folder, ".", 2);
         return true;
     }
+    if (cut + (drive ? 1 : 0) > kMaxTemporaryFolder) return false;
     std::memcpy(folder, path, cut);
     if (drive) {
         folder[cut++] = '.';
@@ -235,11 +241,14 @@ std::int32_t replaceWhole(Os& os, const char* fileName, const PlaceableHeaderByt
         return 0;
     } else if (!os.replaceFile(fileName, tempName)) {
         // The platform may have taken the old file away and then failed to
-        // rename the new one into its place: finish the move, or keep the
-        // new drawing under its temporary name rather than lose both.
+        // rename the new one into its place (or another save to the same
+        // name may be between its steps): finish the move. Whenever a file
+        // stands at the name, the old one or another save's whole drawing,
+        // ours goes; only when none does is the new drawing kept under its
+        // temporary name rather than lose both.
         if (os.fileAttributes(fileName) != kNoFile || os.fileAttributes(tempName) == kNoFile) return 0;
         if (!os.moveFile(tempName, fileName)) {
-            temp.leave();
+            if (os.fileAttributes(fileName) == kNoFile) temp.leave();
             return 0;
         }
     }

@@ -63,6 +63,19 @@ inline std::int32_t truncToInt32(double value) {
     return truncToInt32Exact(value);
 }
 
+// Truncation toward zero for a count of samples that is added to an index:
+// not reduced to 32 bits, so that an index sum near either end of the 32-bit
+// range is worked out whole and limited only once it is known to fit. Counts
+// beyond 2^40 (far more than any index range) are held at 2^40; not a number
+// gives 0.
+constexpr std::int64_t truncToIndexCount(double value) {
+    constexpr double kLimit = 1099511627776.0;  // 2^40
+    if (value > -kLimit && value < kLimit) return static_cast<std::int64_t>(value);
+    if (value >= kLimit) return static_cast<std::int64_t>(kLimit);
+    if (value <= -kLimit) return -static_cast<std::int64_t>(kLimit);
+    return 0;
+}
+
 // The low 16 bits of a 32-bit value read as a signed 16-bit value.
 constexpr std::int16_t low16(std::int32_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));

@@ -30,6 +30,9 @@ concept DrawingDevice = requires(D device, int a, int b, const PlotPoint* points
     device.lineTo(a, b);
     device.polylineTo(points, a);                // lines from the current position through a points
     device.intersectClipRect(a, b, a, b);        // left, top, right, bottom in logical units
+    // Whether a line vertical in logical units lands on one column (or one
+    // row) of device pixels: false under a rotated or sheared world transform.
+    { device.keepsDeviceColumns() } -> std::same_as<bool>;
 };
 
 }  // namespace grafolin

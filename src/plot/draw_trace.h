@@ -51,7 +51,12 @@ void drawPeaks(Device& device, const typename Traits::Sample* samples, const Seg
         const ReachRectangle reach{(leftX < rightX ? leftX : rightX) - kFarMargin,
                                    (leftX < rightX ? rightX : leftX) + kFarMargin, lowRow - kFarMargin,
                                    highRow + kFarMargin};
-        PeakWalk<Traits, PlotFrame<Device>> walk(samples, frame, request.valueBottom, kernels, reach);
+        // Under a rotated or sheared world transform a logical column is no
+        // column of pixels, and only the points of every sample draw the
+        // picture of every sample.
+        const PeakReduction reduction =
+            device.keepsDeviceColumns() ? PeakReduction::PerDeviceColumn : PeakReduction::EverySample;
+        PeakWalk<Traits, PlotFrame<Device>> walk(samples, frame, request.valueBottom, kernels, reach, reduction);
         const SegmentTableView table(segments);
         const std::int32_t count = table.count();
         for (std::int32_t k = 0; k < count; ++k) walk.segment(table.record(k), request.viewStart, request.viewEnd);

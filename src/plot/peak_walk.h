@@ -23,15 +23,19 @@
 
 namespace grafolin {
 
+// How a peak walk reduces the samples: to at most five points per device
+// column, or not at all.
+enum class PeakReduction { PerDeviceColumn, EverySample };
+
 template <typename Traits, typename Frame>
 class PeakWalk {
 public:
     using Sample = typename Traits::Sample;
 
     PeakWalk(const Sample* samples, Frame& frame, std::int32_t valueBottom, const ScanKernels& kernels,
-             const ReachRectangle& reach)
+             const ReachRectangle& reach, PeakReduction reduction = PeakReduction::PerDeviceColumn)
         : samples_(samples), frame_(frame), valueBottom_(valueBottom), kernels_(kernels), reach_(reach),
-          polyline_(frame, reach) {}
+          reduction_(reduction), polyline_(frame, reach) {}
 
     void segment(const SegmentRecord& s, std::int32_t viewStart, std::int32_t viewEnd) {
         const auto run = visibleRun(s, viewStart, viewEnd, frame_.posPerColumn());
@@ -40,9 +44,15 @@ public:
         viewStart_ = viewStart;
         remembering_ = false;
         first_ = run->firstDrawn;
-        last_ = run->lastDrawn;
+        last_ = static_cast<std::int32_t>(run->lastDrawn);  // above firstDrawn, so a 32-bit index
 
         polyline_.start(point(first_));
+        if (reduction_ == PeakReduction::EverySample) {
+            for (std::int64_t i = static_cast<std::int64_t>(first_) + 1; i <= last_; ++i) {
+                to(static_cast<std::int32_t>(i), deviceX(static_cast<std::int32_t>(i)));
+            }
+            return;
+        }
         std::int64_t width = 1;  // the previous column's sample count: the guess for the next
         // 64 bits, so that a record ending at INT32_MAX ends the loop.
         for (std::int64_t next = first_; next <= last_;) {
@@ -69,7 +79,7 @@ public:
 private:
     // Sample i's grid column, by the rule every sample follows.
     double gridColumn(std::int32_t i) const {
-        const double k = static_cast<double>(wrapSub(i, segment_->firstIndex));
+        const double k = static_cast<double>(static_cast<std::int64_t>(i) - segment_->firstIndex);
         return ((k * segment_->step + static_cast<double>(segment_->startPos)) - static_cast<double>(viewStart_)) /
                frame_.posPerColumn();
     }
@@ -269,6 +279,7 @@ private:
     std::int32_t valueBottom_;
     const ScanKernels& kernels_;
     ReachRectangle reach_;
+    PeakReduction reduction_;
     PeakPolyline<Frame> polyline_;
     const SegmentRecord* segment_ = nullptr;
     std::int32_t viewStart_ = 0;

@@ -22,6 +22,16 @@ void prefetchSample(const Sample* samples, std::int32_t index) {
     __builtin_prefetch(reinterpret_cast<const void*>(address));
 }
 
+// The sample a fractional position picks: the next one once the position is
+// 0.499 past an index. Truncation is toward zero, so at a negative position
+// the pick is the sample after it, which for the walk's last position can
+// be one past the record: there the record's last sample is taken instead.
+// Every pick inside the record is left as it is.
+inline std::int32_t pickedSample(double pos, std::int32_t lastIndex) {
+    const std::int32_t picked = truncToInt32(pos + kSampleRoundingBias);
+    return picked > lastIndex ? lastIndex : picked;
+}
+
 // One segment. pos and col advance by repeated addition, never by
 // multiplication: the last bits of pos decide, through the 0.501 bias, which
 // sample is picked, and every build must pick the same one.
@@ -51,11 +61,11 @@ void walkSegment(const SegmentRecord& segment, const typename Traits::Sample* sa
     const double last = static_cast<double>(run->lastDrawn);
     double pos = static_cast<double>(run->firstDrawn) + indexStep;
     double col = run->startColumn;
-    std::int32_t current = truncToInt32(pos + kSampleRoundingBias);
+    std::int32_t current = pickedSample(pos, segment.lastIndex);
     while (pos <= last) {
         col = col + columnStep;
         const double nextPos = pos + indexStep;
-        const std::int32_t next = truncToInt32(nextPos + kSampleRoundingBias);
+        const std::int32_t next = pickedSample(nextPos, segment.lastIndex);
         prefetchSample(samples, next);
         const std::int32_t value = Traits::widen(samples[current]);
         // The previous point's column is taken back from this one, not kept:

@@ -11,15 +11,21 @@
 
 namespace grafolin {
 
+// lastDrawn is 64 bits wide: a run with nothing after its first sample ends
+// one short of firstIndex, which for a record starting at INT32_MIN is not a
+// 32-bit index (narrowed, it would become INT32_MAX and send the walk over
+// the whole index range).
 struct VisibleRun {
     std::int32_t firstDrawn;  // the last sample at or before viewStart (or the first sample)
-    std::int32_t lastDrawn;   // the first sample at or after viewEnd (or the last sample)
+    std::int64_t lastDrawn;   // the first sample at or after viewEnd (or the last sample)
     double startColumn;       // the grid column of firstDrawn: 0 or a little less when cut
 };
 
-// An index limited to first..last (first <= last).
-constexpr std::int32_t clampIndex(std::int32_t index, std::int32_t first, std::int32_t last) {
-    return index < first ? first : index > last ? last : index;
+// An index limited to first..last (first <= last), worked out in 64 bits so
+// that no sum near either end of the 32-bit range wraps before it is known
+// to fit.
+constexpr std::int32_t clampIndex(std::int64_t index, std::int32_t first, std::int32_t last) {
+    return static_cast<std::int32_t>(index < first ? first : index > last ? last : index);
 }
 
 // Nothing when the segment draws nothing: a step of 0, below 0 or not a
@@ -41,23 +47,24 @@ inline std::optional<VisibleRun> visibleRun(const SegmentRecord& segment, std::i
 
     VisibleRun run{segment.firstIndex, segment.lastIndex, 0.0};
     if (segment.startPos < viewStart) {
-        std::int32_t skipped = truncToInt32(differenceAsDouble(viewStart, segment.startPos) / segment.step);
-        run.firstDrawn = clampIndex(wrapAdd(segment.firstIndex, skipped), segment.firstIndex, segment.lastIndex);
-        skipped = wrapSub(run.firstDrawn, segment.firstIndex);
-        run.startColumn = ((static_cast<double>(skipped) * segment.step + static_cast<double>(segment.startPos)) -
+        const std::int64_t skipped = truncToIndexCount(differenceAsDouble(viewStart, segment.startPos) / segment.step);
+        run.firstDrawn = clampIndex(segment.firstIndex + skipped, segment.firstIndex,
+                                    segment.lastIndex);
+        const std::int64_t kept = static_cast<std::int64_t>(run.firstDrawn) - segment.firstIndex;
+        run.startColumn = ((static_cast<double>(kept) * segment.step + static_cast<double>(segment.startPos)) -
                            static_cast<double>(viewStart)) /
                           posPerColumn;
     } else {
         run.startColumn = differenceAsDouble(segment.startPos, viewStart) / posPerColumn;
     }
     if (segment.endPos > viewEnd) {
-        const std::int32_t cut = truncToInt32(differenceAsDouble(segment.endPos, viewEnd) / segment.step);
+        const std::int64_t cut = truncToIndexCount(differenceAsDouble(segment.endPos, viewEnd) / segment.step);
         // Never past lastIndex, and at most one short of firstIndex (a run
         // with nothing after its first sample), however the record wraps.
         if (cut > 0) {
             const std::int64_t last = static_cast<std::int64_t>(segment.lastIndex) - cut;
             const std::int64_t floor = static_cast<std::int64_t>(segment.firstIndex) - 1;
-            run.lastDrawn = static_cast<std::int32_t>(last < floor ? floor : last);
+            run.lastDrawn = last < floor ? floor : last;
         }
     }
     return run;

@@ -28,6 +28,14 @@ public:
         PolylineTo(dc_, reinterpret_cast<const POINT*>(points), static_cast<DWORD>(count));
     }
     void intersectClipRect(int left, int top, int right, int bottom) { IntersectClipRect(dc_, left, top, right, bottom); }
+    // The world transform acts only in the advanced graphics mode; it keeps
+    // columns when it scales each axis on its own or swaps them.
+    bool keepsDeviceColumns() {
+        if (GetGraphicsMode(dc_) != GM_ADVANCED) return true;
+        XFORM form{};
+        if (!GetWorldTransform(dc_, &form)) return true;
+        return (form.eM12 == 0.0f && form.eM21 == 0.0f) || (form.eM11 == 0.0f && form.eM22 == 0.0f);
+    }
 
 private:
     HDC dc_;

@@ -4,9 +4,27 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "metafile/apm_writer.h"
 
 namespace grafolin {
+
+// Held for each replace and move onto a requested name, so that saves from
+// the threads of one process commit one at a time: the platform's replace
+// moves the old file aside before it moves the new one in, and a second
+// replace of the same name in that moment fails and leaves the platform's
+// own temporary file behind. Set up by the entry routine.
+void lockFileCommits();
+void unlockFileCommits();
+
+class FileCommitLock {
+public:
+    FileCommitLock() { lockFileCommits(); }
+    ~FileCommitLock() { unlockFileCommits(); }
+    FileCommitLock(const FileCommitLock&) = delete;
+    FileCommitLock& operator=(const FileCommitLock&) = delete;
+};
 
 static_assert(kMapModeText == MM_TEXT && kMapModeLoEnglish == MM_LOENGLISH, "the writer's mapping modes must be GDI's");
 static_assert(kNoFile == INVALID_FILE_ATTRIBUTES && kDirectoryAttribute == FILE_ATTRIBUTE_DIRECTORY &&
@@ -42,7 +60,14 @@ public:
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     int fileType(OsHandle file) { return static_cast<int>(GetFileType(file)); }
-    bool tempFileIn(const char* folder, char* name) { return GetTempFileNameA(folder, "gfl", 0, name) != 0; }
+    // The folder is at most MAX_PATH - 14 characters (the writer checks),
+    // so the name made fits; a result without its terminating NUL is
+    // refused all the same rather than used as a string.
+    bool tempFileIn(const char* folder, char* name) {
+        name[MAX_PATH - 1] = '\0';
+        if (GetTempFileNameA(folder, "gfl", 0, name) == 0) return false;
+        return std::memchr(name, '\0', MAX_PATH) != nullptr;
+    }
 
     // Create or truncate for writing. CreateFileA takes any name up to
     // MAX_PATH - 1 characters, where OpenFile stops at 127.
@@ -66,10 +91,12 @@ public:
         const DWORD t = GetFullPathNameA(target, MAX_PATH, fullTarget, nullptr);
         const DWORD r = GetFullPathNameA(replacement, MAX_PATH, fullReplacement, nullptr);
         const bool full = t > 0 && t < MAX_PATH && r > 0 && r < MAX_PATH;
+        const FileCommitLock one;
         return ReplaceFileA(full ? fullTarget : target, full ? fullReplacement : replacement, nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
     }
     bool moveFile(const char* from, const char* to) {
+        const FileCommitLock one;
         return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
     }
     bool deleteFile(const char* name) { return DeleteFileA(name) != FALSE; }

@@ -2,9 +2,12 @@
 // fault schedule: every call the fake can fail consults the next input byte.
 // Checks: 1 only when the file holds exactly header and metafile; 0 leaves
 // the old file byte for byte; no temporary file is left either way; every
-// acquired resource released exactly once.
+// acquired resource released exactly once; no temporary name is asked for
+// in a folder longer than the platform takes, whatever the name's length
+// (names are drawn around MAX_PATH characters, folders around MAX_PATH - 14).
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "fake_os.h"
 #include "fuzz_input.h"
@@ -42,22 +45,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
     const std::vector<unsigned char> old = {'o', 'l', 'd'};
-    os.files["out.apm"] = old;
+    std::string name = "out.apm";
+    if (in.below(2) == 0) {
+        const std::size_t folder = kMaxTemporaryFolder - 8 + in.below(16);  // separator included
+        const std::size_t length = folder + 1 + in.below(kMaxPath + 8 - folder);
+        name = std::string(folder - 1, 'd') + "\\" + std::string(length - folder, 'n');
+    }
+    os.files[name] = old;
 
-    const std::int32_t result = writePlaceableMetafile(os, reinterpret_cast<OsHandle>(&os), "out.apm", box);
+    const std::int32_t result = writePlaceableMetafile(os, reinterpret_cast<OsHandle>(&os), name.c_str(), box);
 
     if (os.screensReleased != os.screensHeld || os.screensHeld != 1) fail("the screen context was not released once");
     if (!os.releasedAll()) fail("a resource was not released once");
     if (result != 0 && result != 1) fail("the result is neither 0 nor 1");
+    if (os.overlongFolderAsked) fail("a temporary name was asked for in a folder too long for it");
+    if (result == 1 && name.size() >= kMaxPath) fail("1 returned for a name of MAX_PATH characters or more");
     if (result == 1) {
         const auto header = placeableHeader(box, unitsPerInch(os.tenInchesX));
         std::vector<unsigned char> expected(header.begin(), header.end());
         // The metafile is as long as the size query said.
         for (std::uint32_t i = 0; i < os.sizeReported; ++i) expected.push_back(test::FakeOs::patternByte(i));
-        if (os.files["out.apm"] != expected) fail("1 returned but the file is not header and metafile in full");
+        if (os.files[name] != expected) fail("1 returned but the file is not header and metafile in full");
         if (os.sizeReported == 0) fail("1 returned for an empty metafile");
     }
-    if (result == 0 && os.files["out.apm"] != old) fail("a failed save changed the old file");
+    if (result == 0 && os.files[name] != old) fail("a failed save changed the old file");
     // Only when both ways of removing it failed may the temporary file stay.
     if (os.temporaries() != 0 && !(removalFailed && fallbackFailed)) fail("a temporary file was left behind");
     return 0;

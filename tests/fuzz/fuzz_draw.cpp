@@ -4,7 +4,8 @@
 // read past it), with hostile numbers everywhere else: any step including 0,
 // negative ones, infinities and NaN, any view, band, size and setting.
 // Positions are derived from the steps the way hosts derive them, rounded
-// one of three ways. Each input draws in the thinning or the peak-preserving
+// one of three ways. The records' indices start at 0, at INT32_MIN, end at
+// INT32_MAX or at -1, with the samples pointer placed to match. Each input draws in the thinning or the peak-preserving
 // mode. Checks: the call ends after a bounded number of points, saves the
 // context first and restores that very state last, and the peak mode clips
 // once, inside the saved state, and sends no coordinate GDI would misplace.
@@ -68,7 +69,12 @@ public:
         setUp();
         if (++clips_ > 1) fail("more than one clip");
     }
+    bool keepsDeviceColumns() {
+        setUp();
+        return keepsColumns_;
+    }
     void limitCoordinates(std::int64_t bound) { coordinateBound_ = bound; }
+    void rotate() { keepsColumns_ = false; }
 
     bool restored() const { return restored_; }
 
@@ -86,6 +92,7 @@ private:
 
     long pointBound_;
     std::int64_t coordinateBound_ = INT64_MAX;
+    bool keepsColumns_ = true;
     int clips_ = 0;
     long points_ = 0;
     long calls_ = 0;
@@ -134,6 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<Sample[]> samples(new Sample[static_cast<std::size_t>(sampleCount)]);
     for (std::int32_t i = 0; i < sampleCount; ++i) samples[static_cast<std::size_t>(i)] = in.take<Sample>();
 
+    // Where index 0 of the array lies in the index range.
+    const std::int64_t bases[] = {0, INT32_MIN, static_cast<std::int64_t>(INT32_MAX) - sampleCount + 1, -sampleCount};
+    const auto indexBase = static_cast<std::int32_t>(bases[in.below(4)]);
+    // Formed as an integer: only indices inside the records are added to it.
+    const auto* indexed = reinterpret_cast<const Sample*>(
+        reinterpret_cast<std::uintptr_t>(samples.get()) -
+        static_cast<std::uintptr_t>(static_cast<std::intptr_t>(indexBase)) * sizeof(Sample));
+
     const auto recordCount = static_cast<std::int32_t>(in.below(5));
     std::unique_ptr<unsigned char[]> table(new unsigned char[GRAFOLIN_SEGMENT_TABLE_SIZE(recordCount)]);
     std::memcpy(table.get(), &recordCount, 4);
@@ -146,6 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.lastIndex = r.firstIndex + static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(sampleCount - r.firstIndex)));
         r.startPos = in.take<std::int32_t>();
         r.endPos = derivedPosition(r.startPos, r.lastIndex - r.firstIndex, r.step, in.below(3));
+        r.firstIndex += indexBase;
+        r.lastIndex += indexBase;
         unsigned char* record = table.get() + 8 + 24 * k;
         std::memcpy(record + 0, &r.step, 8);
         std::memcpy(record + 8, &r.firstIndex, 4);
@@ -153,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(record + 16, &r.startPos, 4);
         std::memcpy(record + 20, &r.endPos, 4);
         // A move to start, then at most a move and a line per further sample.
-        pointBound += 1 + 2L * (r.lastIndex - r.firstIndex);
+        pointBound += 1 + 2L * (static_cast<std::int64_t>(r.lastIndex) - r.firstIndex);
     }
     const bool nullSamples = in.below(16) == 0;
     const bool nullTable = in.below(16) == 0;
@@ -168,13 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             device.limitCoordinates((1LL << 26) + 3 * 65536LL);
         }
         const ScanKernels& kernels = in.below(2) == 0 ? kSse2Kernels : kAvx2Kernels;
-        drawPeaks<Traits>(device, nullSamples ? nullptr : samples.get(), segments, request, settings,
+        if (in.below(8) == 0) device.rotate();
+        drawPeaks<Traits>(device, nullSamples ? nullptr : indexed, segments, request, settings,
                           __builtin_cpu_supports("avx2") ? kernels : kSse2Kernels);
         if (!device.restored()) fail("the call did not restore the context");
         return 0;
     }
     CheckingDevice device(pointBound);
-    drawTrace<Traits>(device, nullSamples ? nullptr : samples.get(), segments, request, settings);
+    drawTrace<Traits>(device, nullSamples ? nullptr : indexed, segments, request, settings);
     if (!device.restored()) fail("the call did not restore the context");
     return 0;
 }

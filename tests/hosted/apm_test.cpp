@@ -164,4 +164,129 @@ HOSTED_TEST(apm, ATargetHeldOpenWithoutDeleteSharingStaysAsItWas) {
     DeleteEnhMetaFile(metafile);
 }
 
+// A new folder below the current one whose full path is exactly `length`
+// characters, in components of at most 150; empty when it cannot be made.
+std::string folderOfLength(const std::string& tag, std::size_t length) {
+    char cwd[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, cwd);
+    std::string path = std::string(cwd) + "\\" + tag;
+    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    std::size_t component = tag.size();
+    while (path.size() < length) {
+        if (component >= 150 && length - path.size() > 1) {
+            if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+            path += '\\';
+            component = 0;
+        } else {
+            path += 'd';
+            ++component;
+        }
+    }
+    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    return path;
+}
+
+HOSTED_TEST(apm, NamesOfEveryAllowedLengthAreSaved) {
+    HENHMETAFILE metafile = traceMetafile();
+    const std::int16_t box[4] = {0, 0, 100, 100};
+    for (const std::size_t length : {200u, 258u, 259u}) {
+        const std::string folder = folderOfLength("whole_" + std::to_string(length), 150);
+        CHECK(!folder.empty());
+        std::string name = folder + "\\" + std::string(length - folder.size() - 5, 'n') + ".apm";
+        CHECK_EQ(name.size(), length);
+        // Saved as a new file, then over the file it made.
+        for (const char* how : {"new", "replacing"}) {
+            const std::string why = std::to_string(length) + " characters, " + how;
+            CHECK_EQ_WHY(dll().CreateAPMFile(metafile, name.c_str(), 0, 0, 100, 100), 1, why);
+            checkSavedFile(name, metafile, box);
+            CHECK_EQ_WHY(hosted::entriesIn(folder), 1, why);
+        }
+    }
+    DeleteEnhMetaFile(metafile);
+}
+
+HOSTED_TEST(apm, LongFoldersSaveOrRefuseAndLeaveNothingBehind) {
+    // Around the longest folder a temporary name can be made in (MAX_PATH -
+    // 14 characters with its separator): either saved, or refused with the
+    // name as it was; never a stray file.
+    HENHMETAFILE metafile = traceMetafile();
+    const std::int16_t box[4] = {0, 0, 10, 10};
+    int saved = 0, refused = 0;
+    for (std::size_t length = 236; length <= 257; ++length) {
+        const std::string folder = folderOfLength("long_" + std::to_string(length), length);
+        const std::string why = "a folder of " + std::to_string(length) + " characters";
+        CHECK_EQ_WHY(folder.size(), length, why);
+        if (folder.size() != length) continue;
+        const std::size_t room = MAX_PATH - 1 - length - 1;
+        const std::string name = folder + "\\" + (room >= 5 ? std::string("a.apm") : std::string(room, 'a'));
+        // A new name: saved whole, or nothing there.
+        const int32_t first = dll().CreateAPMFile(metafile, name.c_str(), 0, 0, 10, 10);
+        CHECK_EQ_WHY(first == 0 || first == 1, true, why);
+        if (first == 1) checkSavedFile(name, metafile, box);
+        CHECK_EQ_WHY(hosted::entriesIn(folder), first, why + ", a new name");
+        // An old file: replaced whole, or kept byte for byte.
+        std::ofstream(name, std::ios::binary) << "the old drawing";
+        const int32_t second = dll().CreateAPMFile(metafile, name.c_str(), 0, 0, 10, 10);
+        CHECK_EQ_WHY(second, first, why);
+        if (second == 1) {
+            checkSavedFile(name, metafile, box);
+        } else {
+            const auto content = readFile(name);
+            CHECK_EQ_WHY(std::string(content.begin(), content.end()), std::string("the old drawing"), why);
+        }
+        CHECK_EQ_WHY(hosted::entriesIn(folder), 1, why + ", replacing");
+        (first == 1 ? saved : refused) += 1;
+    }
+    std::printf("  %d folder lengths saved, %d refused\n", saved, refused);
+    DeleteEnhMetaFile(metafile);
+}
+
+struct RacingSaves {
+    HENHMETAFILE metafile;
+    const char* name;
+    int saves;
+    int succeeded = 0;
+    int otherResults = 0;
+};
+
+DWORD WINAPI saveRepeatedly(LPVOID argument) {
+    auto* task = static_cast<RacingSaves*>(argument);
+    for (int k = 0; k < task->saves; ++k) {
+        const int32_t result = dll().CreateAPMFile(task->metafile, task->name, 0, 0, 10, 10);
+        task->succeeded += result == 1;
+        task->otherResults += result != 0 && result != 1;
+    }
+    return 0;
+}
+
+HOSTED_TEST(apm, ConcurrentSavesToOneNameLeaveOneWholeDrawingAndNothingElse) {
+    HENHMETAFILE drawings[2] = {traceMetafile(), nullptr};
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    Rectangle(dc, 5, 5, 60, 40);
+    drawings[1] = CloseEnhMetaFile(dc);
+    // Each drawing's file, saved alone.
+    std::vector<unsigned char> whole[2];
+    CreateDirectoryA("race_alone", nullptr);
+    for (int k = 0; k < 2; ++k) {
+        const std::string alone = "race_alone\\" + std::to_string(k) + ".apm";
+        CHECK_EQ(dll().CreateAPMFile(drawings[k], alone.c_str(), 0, 0, 10, 10), 1);
+        whole[k] = readFile(alone);
+    }
+    CHECK(whole[0] != whole[1]);
+
+    CreateDirectoryA("race", nullptr);
+    RacingSaves tasks[2] = {{drawings[0], "race\\raced.apm", 200}, {drawings[1], "race\\raced.apm", 200}};
+    HANDLE threads[2];
+    for (int k = 0; k < 2; ++k) threads[k] = CreateThread(nullptr, 0, saveRepeatedly, &tasks[k], 0, nullptr);
+    WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+    for (HANDLE thread : threads) CloseHandle(thread);
+
+    CHECK_EQ(tasks[0].otherResults + tasks[1].otherResults, 0);
+    CHECK_EQ_WHY(hosted::entriesIn("race"), 1, "the one name and nothing else");
+    const auto final = readFile("race\\raced.apm");
+    CHECK_EQ_WHY(final == whole[0] || final == whole[1], true, "one of the two whole drawings");
+    std::printf("  %d and %d of 200 saves each returned 1\n", tasks[0].succeeded, tasks[1].succeeded);
+    for (HENHMETAFILE m : drawings) DeleteEnhMetaFile(m);
+}
+
 }  // namespace

@@ -160,6 +160,92 @@ HOSTED_TEST(hostile, DrawingCallsReturnAndLeaveTheContextAlone) {
     CHECK_EQ(hosted::drawCaseWide(caller.dc(), grafolin::test::bandCase("after", {10, 20, 30})), 0);
 }
 
+// A record's samples against a no-access page: ending right before one, or
+// starting right after one. The samples pointer handed over is the address
+// of sample 0, so that samples[firstIndex] is the first of them, formed as
+// the host's integer arithmetic forms it (on x86 an index of INT32_MIN adds
+// nothing).
+template <typename Sample>
+class GuardedSamples {
+public:
+    GuardedSamples(const SegmentRecord& r, bool guardAfter, Sample value) {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        const std::size_t page = info.dwPageSize;
+        const std::size_t bytes = (static_cast<std::size_t>(static_cast<std::int64_t>(r.lastIndex) - r.firstIndex) + 1) *
+                                  sizeof(Sample);
+        const std::size_t pages = (bytes + page - 1) / page;
+        base_ = static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, (pages + 2) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        VirtualProtect(base_, page, PAGE_NOACCESS, &old);
+        VirtualProtect(base_ + (pages + 1) * page, page, PAGE_NOACCESS, &old);
+        unsigned char* first = guardAfter ? base_ + (pages + 1) * page - bytes : base_ + page;
+        auto* values = reinterpret_cast<Sample*>(first);
+        for (std::size_t i = 0; i < bytes / sizeof(Sample); ++i) values[i] = static_cast<Sample>(value + i % 7);
+        pointer_ = reinterpret_cast<const Sample*>(reinterpret_cast<std::uintptr_t>(first) -
+                                                   static_cast<std::uintptr_t>(static_cast<std::intptr_t>(r.firstIndex)) *
+                                                       sizeof(Sample));
+    }
+    ~GuardedSamples() { VirtualFree(base_, 0, MEM_RELEASE); }
+    GuardedSamples(const GuardedSamples&) = delete;
+    GuardedSamples& operator=(const GuardedSamples&) = delete;
+
+    const Sample* pointer() const { return pointer_; }
+
+private:
+    unsigned char* base_ = nullptr;
+    const Sample* pointer_ = nullptr;
+};
+
+HOSTED_TEST(hostile, RecordsAtTheEndsOfTheIndexRangeReadOnlyTheirOwnSamples) {
+    struct Case {
+        const char* why;
+        SegmentRecord record;
+        std::int32_t viewStart, viewEnd;
+    };
+    const Case cases[] = {
+        {"firstIndex INT32_MIN, seven samples, view ending at the first", {0.1, INT_MIN, INT_MIN + 6, 0, 1}, -100, 0},
+        {"firstIndex INT32_MIN, the whole record in view", {0.1, INT_MIN, INT_MIN + 6, 0, 1}, -100, 5},
+        {"negative indices ending at -1", {1.0, -100, -1, 0, 99}, 0, 99},
+        {"negative indices, dense", {0.25, -10000, -1, 0, 2500}, 0, 2500},
+        {"lastIndex INT32_MAX", {1.0, INT_MAX - 99, INT_MAX, 0, 99}, 0, 99},
+        {"lastIndex INT32_MAX, dense, cut on both sides", {0.25, INT_MAX - 9999, INT_MAX, 0, 2500}, 10, 2000},
+    };
+    hosted::CallerContext caller;
+    const hosted::DcState before = hosted::stateOf(caller.dc());
+    int calls = 0;
+    for (const Case& c : cases) {
+        for (const bool guardAfter : {true, false}) {
+            const std::string why = std::string(c.why) + (guardAfter ? ", guard after" : ", guard before");
+            const GuardedSamples<std::int32_t> wide(c.record, guardAfter, 40);
+            const GuardedSamples<std::uint16_t> narrow(c.record, guardAfter, 40);
+            const auto table = grafolin::test::segmentTableBytes({c.record}, 1);
+            const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+            HDC dc = caller.dc();
+            short results[4] = {-1, -1, -1, -1};
+            const bool returned = returnsInTime(
+                [&] {
+                    results[0] = dll().DrawGraph(dc, wide.pointer(), segments, c.viewStart, c.viewEnd, 100, 0, 300,
+                                                 200, 0, 1);
+                    results[1] = dll().DrawGraph2(dc, narrow.pointer(), segments, c.viewStart, c.viewEnd, 100, 0, 300,
+                                                  200, 0, 1);
+                    results[2] = dll().DrawGraphPeaks(dc, wide.pointer(), segments, c.viewStart, c.viewEnd, 100, 0,
+                                                      300, 200, 0, 1);
+                    results[3] = dll().DrawGraph2Peaks(dc, narrow.pointer(), segments, c.viewStart, c.viewEnd, 100, 0,
+                                                       300, 200, 0, 1);
+                },
+                30000);
+            CHECK_EQ_WHY(returned, true, why);
+            if (!returned) return;
+            for (short result : results) CHECK_EQ_WHY(result, 0, why);
+            CHECK_EQ_WHY(hosted::stateOf(caller.dc()), before, why);
+            calls += 4;
+        }
+    }
+    std::printf("  %d drawing calls beside no-access pages returned\n", calls);
+}
+
 std::string contentOf(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -137,4 +137,71 @@ HOSTED_TEST(peaks, TheBandClipMeetsTheHostsClipAndIsUndone) {
     CHECK_EQ(box.bottom, static_cast<LONG>(height));
 }
 
+// The every-sample polyline in logical units, drawn under the mapping the
+// header documents (one unit per device unit, the vertical axis up, the
+// position axis turned around when mirrored) and clipped with
+// IntersectClipRect to the band's rows, so GDI itself applies whatever world
+// transform the host has set.
+void drawLogicalReference(HDC dc, const TraceCase& c, const ReferenceTrace& t) {
+    const int saved = SaveDC(dc);
+    const bool mirror = c.request.mirror != 0;
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, mirror ? -1 : 1, -1, nullptr);
+    SetViewportExtEx(dc, 1, 1, nullptr);
+    SetViewportOrgEx(dc, mirror ? c.request.width : 0, c.request.height, nullptr);
+    auto shifted = [&](double x, double y) {
+        const auto lx = static_cast<LONG>(x), ly = static_cast<LONG>(y);
+        return POINT{mirror ? lx - c.settings.offsetX : lx + c.settings.offsetX, ly - c.settings.offsetY};
+    };
+    IntersectClipRect(dc, -(1 << 27), shifted(0, t.bandLow).y - 1, 1 << 27, shifted(0, t.bandHigh).y);
+    for (const auto& points : t.segments) {
+        std::vector<POINT> line;
+        for (const ReferencePoint& p : points) line.push_back(shifted(p.x, p.y));
+        if (line.size() >= 2) Polyline(dc, line.data(), static_cast<int>(line.size()));
+    }
+    RestoreDC(dc, saved);
+}
+
+HOSTED_TEST(peaks, AnyWorldTransformKeepsThePixelsOfEverySamplesPolyline) {
+    struct Transform {
+        const char* why;
+        XFORM form;
+    };
+    const double angle = 30.0 * 3.14159265358979323846 / 180.0;
+    const auto c30 = static_cast<FLOAT>(std::cos(angle)), s30 = static_cast<FLOAT>(std::sin(angle));
+    const Transform transforms[] = {
+        {"a 30-degree rotation", {c30, s30, -s30, c30, 60.0f, -20.0f}},
+        {"a 0.3 shear", {1.0f, 0.0f, 0.3f, 1.0f, 0.0f, 0.0f}},
+        {"a 90-degree rotation", {0.0f, 1.0f, -1.0f, 0.0f, 300.0f, 0.0f}},
+        {"axis-aligned scaling", {1.5f, 0.0f, 0.0f, 0.75f, 5.0f, 7.0f}},
+    };
+    const auto cases = grafolin::test::peakCases(24, 20000);
+    int checked = 0;
+    for (const Transform& form : transforms) {
+        for (std::size_t n = 0; n < cases.size(); ++n) {
+            const TraceCase& c = cases[n];
+            if (n % 8 == 3) continue;  // far values: cut at the reach, which the logical reference does not do
+            for (const bool sixteenBit : {false, true}) {
+                const int width = c.request.width + 300, height = c.request.height + 300;
+                hosted::DibCanvas drawn(width, height), expected(width, height);
+                for (HDC dc : {drawn.dc(), expected.dc()}) {
+                    SetGraphicsMode(dc, GM_ADVANCED);
+                    SetWorldTransform(dc, &form.form);
+                }
+                if (sixteenBit) {
+                    hosted::drawCase(dll().DrawGraph2Peaks, drawn.dc(), c, c.samples16.data());
+                } else {
+                    hosted::drawCase(dll().DrawGraphPeaks, drawn.dc(), c, c.samples.data());
+                }
+                drawLogicalReference(expected.dc(), c, grafolin::test::everySample(c, sixteenBit));
+                std::string where;
+                CHECK_EQ_WHY(drawn.differences(expected, width, height, &where), 0,
+                             std::string(form.why) + ", " + c.name + (sixteenBit ? " 16-bit" : " 32-bit") + ":" + where);
+                ++checked;
+            }
+        }
+    }
+    std::printf("  %d drawings under world transforms compared pixel for pixel\n", checked);
+}
+
 }  // namespace

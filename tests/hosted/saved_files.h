@@ -8,9 +8,10 @@
 
 namespace hosted {
 
-inline int temporariesIn(const std::string& folder) {
+// The files in a folder matching pattern (folders, . and .. included).
+inline int filesIn(const std::string& folder, const char* pattern = "*") {
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\gfl*.tmp").c_str(), &found);
+    HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
     int count = 0;
     do {
@@ -19,5 +20,10 @@ inline int temporariesIn(const std::string& folder) {
     FindClose(search);
     return count;
 }
+
+inline int temporariesIn(const std::string& folder) { return filesIn(folder, "gfl*.tmp"); }
+
+// Every file in a folder apart from . and .., whatever its name.
+inline int entriesIn(const std::string& folder) { return filesIn(folder) - 2; }
 
 }  // namespace hosted

@@ -20,6 +20,7 @@ struct CountingDevice {
         for (int k = 0; k < count; ++k) point(points[k].x, points[k].y);
     }
     void intersectClipRect(int, int, int, int) {}
+    bool keepsDeviceColumns() const { return true; }
     void point(int x, int y) {
         ++points;
         sum += static_cast<unsigned>(x) * 31u + static_cast<unsigned>(y);

@@ -65,6 +65,7 @@ public:
     std::set<std::string> devices;     // names that are character devices
     std::vector<unsigned char> deviceOutput;
     std::string folderAsked;  // the folder the last temporary name was asked for
+    bool overlongFolderAsked = false;  // a temporary name asked for in a folder the platform cannot take
 
     int fallibleCalls = 0;  // how many fallible calls were made
     bool faultInjected = false;
@@ -144,6 +145,11 @@ public:
     }
     int fileType(OsHandle file) { return devices.count(open_.at(file)) != 0 ? kCharacterFileType : 1; }
     bool tempFileIn(const char* folder, char* name) {
+        // The platform's call makes a name past its buffer from such a folder.
+        if (std::strlen(folder) > kMaxTemporaryFolder) {
+            overlongFolderAsked = true;
+            return false;
+        }
         if (!succeeds(FaultPoint::TempName)) return false;
         // As the platform does: a backslash only where the folder lacks one.
         std::string made = folder;

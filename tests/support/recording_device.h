@@ -33,6 +33,8 @@ public:
         calls.push_back({Op::IntersectClipRect, 0, 0, {left, top, right, bottom}});
     }
 
+    bool keepsDeviceColumns() const { return keepsColumns; }
+
     // Only the MoveToEx/LineTo calls, in order.
     std::vector<DeviceCall> points() const {
         std::vector<DeviceCall> result;
@@ -44,6 +46,7 @@ public:
 
     std::vector<DeviceCall> calls;
     int polylines = 0;  // how many PolylineTo calls the points came in
+    bool keepsColumns = true;  // false: as under a rotated world transform
 
 private:
     int level_ = 0;

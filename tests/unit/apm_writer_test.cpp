@@ -192,20 +192,32 @@ TEST(ApmWriter, AReplaceThatTookTheOldFileAwayIsFinishedOrKeepsTheNewFile) {
     struct Case {
         const char* why;
         bool moveFails;
+        bool anotherSaveArrives;  // another save's whole drawing lands at the name as the move fails
         std::int32_t result;
     };
-    const Case cases[] = {{"the move finishes it", false, 1}, {"the move fails too", true, 0}};
+    const std::vector<unsigned char> another(50, 'a');
+    const Case cases[] = {{"the move finishes it", false, false, 1},
+                          {"the move fails too", true, false, 0},
+                          {"another save's drawing is at the name", true, true, 0}};
     for (const Case& c : cases) {
         FakeOs os = withTarget(true);
         os.replaceLosesTarget = true;
         os.schedule = [&](FaultPoint point, std::uint32_t) -> std::optional<std::uint32_t> {
-            if (point == FaultPoint::Replace || (c.moveFails && point == FaultPoint::Move)) return 0;
+            if (point == FaultPoint::Replace) return 0;
+            if (c.moveFails && point == FaultPoint::Move) {
+                if (c.anotherSaveArrives) os.files[kName] = another;
+                return 0;
+            }
             return std::nullopt;
         };
         EXPECT_EQ(writePlaceableMetafile(os, metafile(), kName, kBox), c.result) << c.why;
         EXPECT_TRUE(os.releasedAll()) << c.why;
         if (c.result == 1) {
             EXPECT_EQ(os.files[kName], expectedFile(os)) << c.why;
+            EXPECT_EQ(os.temporaries(), 0) << c.why;
+        } else if (c.anotherSaveArrives) {
+            // Nothing was at risk: ours goes.
+            EXPECT_EQ(os.files[kName], another) << c.why;
             EXPECT_EQ(os.temporaries(), 0) << c.why;
         } else {
             // The new drawing is kept under its temporary name: nothing is lost.
@@ -241,9 +253,23 @@ TEST(ApmWriter, TheTemporaryFileGoesIntoTheTargetsOwnFolder) {
         EXPECT_EQ(writePlaceableMetafile(os, metafile(), c.name, kBox), 1) << c.name;
         EXPECT_EQ(os.folderAsked, c.folder) << c.name;
     }
-    const std::string tooLong(kMaxPath, 'x');
-    char folder[kMaxPath];
-    EXPECT_FALSE(detail::folderOf(tooLong.c_str(), folder));
+    // Names up to MAX_PATH - 1 characters, in folders up to the longest the
+    // temporary-name call takes (MAX_PATH - 14 with the separator).
+    struct Length {
+        std::size_t folder;  // separator included
+        std::size_t name;    // the whole path
+        bool fits;
+    };
+    const Length lengths[] = {
+        {10, kMaxPath - 1, true},   {10, kMaxPath, false},     {kMaxPath - 14, kMaxPath - 1, true},
+        {kMaxPath - 13, kMaxPath - 1, false}, {kMaxPath - 20, kMaxPath - 19, true},
+    };
+    for (const Length& l : lengths) {
+        const std::string path = std::string(l.folder - 1, 'd') + "\\" + std::string(l.name - l.folder, 'n');
+        char folder[kMaxPath];
+        EXPECT_EQ(detail::folderOf(path.c_str(), folder), l.fits) << l.folder << " " << l.name;
+        if (l.fits) EXPECT_EQ(std::string(folder).size(), l.folder);
+    }
 }
 
 TEST(ApmWriter, NullArgumentsTouchNothing) {

@@ -24,8 +24,10 @@ using test::Op;
 using test::TraceCase;
 
 // The segments of a recorded peak drawing: each starts at a move.
-std::vector<std::vector<DeviceCall>> recordedSegments(const TraceCase& c, bool sixteenBit, const ScanKernels& kernels) {
+std::vector<std::vector<DeviceCall>> recordedSegments(const TraceCase& c, bool sixteenBit, const ScanKernels& kernels,
+                                                     bool keepsColumns = true) {
     test::RecordingDevice device;
+    device.keepsColumns = keepsColumns;
     const auto table = test::segmentTableBytes(c.segments, c.count);
     const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
     if (sixteenBit) {
@@ -100,6 +102,32 @@ TEST(PeakWalk, EachColumnKeepsTheRowsOfEverySampleInIt) {
         }
     }
     EXPECT_GT(compared, 200);
+}
+
+TEST(PeakWalk, WhereColumnsAreNotKeptEverySampleIsAPoint) {
+    int compared = 0;
+    const auto cases = test::peakCases(40, 20000);
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const TraceCase& c = cases[n];
+        if (n % 8 == 3) continue;  // far values cut the trace
+        for (bool sixteenBit : {false, true}) {
+            const auto reference = test::everySample(c, sixteenBit);
+            const auto drawn = recordedSegments(c, sixteenBit, kSse2Kernels, false);
+            ASSERT_EQ(drawn.size(), reference.segments.size()) << c.name;
+            for (std::size_t s = 0; s < drawn.size(); ++s) {
+                std::vector<DeviceCall> expected;
+                for (const test::ReferencePoint& p : reference.segments[s]) {
+                    const auto x = static_cast<std::int32_t>(p.x), y = static_cast<std::int32_t>(p.y);
+                    expected.push_back({expected.empty() ? Op::MoveTo : Op::LineTo,
+                                        c.request.mirror ? x - c.settings.offsetX : x + c.settings.offsetX,
+                                        y - c.settings.offsetY});
+                }
+                EXPECT_EQ(drawn[s], expected) << c.name;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 40);
 }
 
 TEST(PeakWalk, AvxAndSse2KernelsDrawTheSameCalls) {

@@ -1,0 +1,136 @@
+// Records at both ends of the 32-bit index range: the visible run, both
+// walks and all four drawings stay inside [firstIndex, lastIndex]. Each
+// record's samples sit in an array of their own, reached through a samples
+// pointer offset so that samples[firstIndex] is its first element; every
+// sample holds its own index, so a read outside shows in the values handed
+// to the band (and the sanitizer tree catches it in the peak walk's scans).
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "plot/draw_trace.h"
+#include "plot/sample_traits.h"
+#include "plot/segment_walk.h"
+#include "plot/simd_minmax.h"
+#include "plot/visible_run.h"
+#include "recording_device.h"
+#include "trace_cases.h"
+
+namespace grafolin {
+namespace {
+
+// The record's samples, each its own index (the 16-bit ones its low half),
+// and the pointers that put the first of them at firstIndex.
+template <typename Sample>
+struct WindowedSamples {
+    explicit WindowedSamples(const SegmentRecord& r) {
+        for (std::int64_t i = r.firstIndex; i <= r.lastIndex; ++i) values.push_back(static_cast<Sample>(i));
+        // Formed as an integer: the pointer lies far outside the array, and
+        // only indices inside the record are ever added to it.
+        base = reinterpret_cast<const Sample*>(reinterpret_cast<std::uintptr_t>(values.data()) -
+                                               static_cast<std::uintptr_t>(static_cast<std::intptr_t>(r.firstIndex)) *
+                                                   sizeof(Sample));
+    }
+    std::vector<Sample> values;
+    const Sample* base;
+};
+
+struct IndexRecorder {
+    void start(std::int32_t value, double) { indices.push_back(value); }
+    void step(std::int32_t value, std::int32_t, double, double, double) { indices.push_back(value); }
+    std::vector<std::int32_t> indices;
+};
+
+struct EndCase {
+    const char* why;
+    SegmentRecord record;
+    std::int32_t viewStart, viewEnd;
+};
+
+const EndCase kEndCases[] = {
+    // Seven samples at 0 ... 0.6, endPos their rounded end: the sample before
+    // the record is not a 32-bit index.
+    {"firstIndex INT32_MIN, view ending before the second sample", {0.1, INT32_MIN, INT32_MIN + 6, 0, 1}, -100, 0},
+    {"firstIndex INT32_MIN, the whole record in view", {0.1, INT32_MIN, INT32_MIN + 6, 0, 1}, -100, 5},
+    {"firstIndex INT32_MIN, dense", {0.25, INT32_MIN, INT32_MIN + 999, 0, 250}, 0, 250},
+    // Negative indices truncate toward zero: the last pick would be index 0.
+    {"negative indices ending at -1", {1.0, -100, -1, 0, 99}, 0, 99},
+    {"negative indices, dense", {0.25, -1000, -1, 0, 250}, 0, 250},
+    {"negative indices, sparse", {7.0, -10, -1, 0, 63}, 0, 63},
+    {"indices crossing zero, dense", {0.25, -500, 499, 0, 250}, 0, 250},
+    {"lastIndex INT32_MAX", {1.0, INT32_MAX - 6, INT32_MAX, 0, 6}, 0, 6},
+    {"lastIndex INT32_MAX, view cut on both sides", {1.0, INT32_MAX - 99, INT32_MAX, 0, 99}, 10, 40},
+    {"lastIndex INT32_MAX, dense", {0.25, INT32_MAX - 999, INT32_MAX, 0, 250}, 0, 250},
+};
+
+TEST(IndexRange, EveryWalkStaysInsideTheRecordAtBothEnds) {
+    for (const EndCase& c : kEndCases) {
+        const SegmentRecord& r = c.record;
+        for (const std::int16_t width : {300, 40}) {
+            const double posPerColumn = differenceAsDouble(c.viewEnd, c.viewStart) / (width - 1.0);
+            const auto run = visibleRun(r, c.viewStart, c.viewEnd, posPerColumn);
+            ASSERT_TRUE(run.has_value()) << c.why;
+            EXPECT_GE(run->firstDrawn, r.firstIndex) << c.why;
+            EXPECT_LE(run->firstDrawn, r.lastIndex) << c.why;
+            EXPECT_GE(run->lastDrawn, static_cast<std::int64_t>(r.firstIndex) - 1) << c.why;
+            EXPECT_LE(run->lastDrawn, r.lastIndex) << c.why;
+
+            const WindowedSamples<std::int32_t> samples(r);
+            IndexRecorder band;
+            walkSegment<Int32Samples>(r, samples.base, c.viewStart, c.viewEnd, posPerColumn, band);
+            ASSERT_FALSE(band.indices.empty()) << c.why;
+            for (const std::int32_t i : band.indices) {
+                EXPECT_GE(i, r.firstIndex) << c.why;
+                EXPECT_LE(i, r.lastIndex) << c.why;
+            }
+
+            // All four drawings end, inside the saved state.
+            const WindowedSamples<std::uint16_t> samples16(r);
+            const auto table = test::segmentTableBytes({r}, 1);
+            const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+            const TraceRequest request{c.viewStart, c.viewEnd, 100, 0, width, 200, 0, kDirectScaleMode};
+            test::RecordingDevice thinned, thinned16, peaks, peaks16;
+            drawTrace<Int32Samples>(thinned, samples.base, segments, request, kInitialPlotSettings);
+            drawTrace<UInt16Samples>(thinned16, samples16.base, segments, request, kInitialPlotSettings);
+            drawPeaks<Int32Samples>(peaks, samples.base, segments, request, kInitialPlotSettings, kSse2Kernels);
+            drawPeaks<UInt16Samples>(peaks16, samples16.base, segments, request, kInitialPlotSettings, kSse2Kernels);
+            for (const auto* device : {&thinned, &thinned16, &peaks, &peaks16}) {
+                EXPECT_EQ(device->calls.back().op, test::Op::RestoreDC) << c.why;
+                EXPECT_LE(device->points().size(), 4u * r.lastIndex - 4u * r.firstIndex + 8u) << c.why;
+            }
+        }
+    }
+}
+
+TEST(IndexRange, APickPastTheRecordTakesItsLastSampleAndNoOtherPickChanges) {
+    // Positions at or below -0.501 past an index truncate toward zero to the
+    // index after them; only the one past lastIndex is held back.
+    EXPECT_EQ(pickedSample(-1.0, -1), -1);
+    EXPECT_EQ(pickedSample(-1.0, 0), 0);
+    EXPECT_EQ(pickedSample(-1.6, -1), -1);
+    EXPECT_EQ(pickedSample(-2.4, -1), -1);
+    EXPECT_EQ(pickedSample(5.498, 9), 5);
+    EXPECT_EQ(pickedSample(5.499, 9), 6);
+    EXPECT_EQ(pickedSample(2147483647.0, INT32_MAX), INT32_MAX);
+}
+
+TEST(IndexRange, SampleCountsAreNotReducedTo32Bits) {
+    EXPECT_EQ(truncToIndexCount(4294967296.5), 4294967296LL);
+    EXPECT_EQ(truncToIndexCount(-3000000000.7), -3000000000LL);
+    EXPECT_EQ(truncToIndexCount(1e300), 1LL << 40);
+    EXPECT_EQ(truncToIndexCount(-1e300), -(1LL << 40));
+    EXPECT_EQ(truncToIndexCount(std::numeric_limits<double>::quiet_NaN()), 0);
+    // Every index of the 32-bit range, half a position apart: a view 1.5e9
+    // positions in skips 3e9 samples, more than a 32-bit count holds.
+    const SegmentRecord r{0.5, INT32_MIN, INT32_MAX, 0, INT32_MAX};
+    const auto run = visibleRun(r, 1500000000, 1500000100, 1.0);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->firstDrawn, INT32_MIN + 3000000000LL);
+    EXPECT_EQ(run->startColumn, 0.0);
+}
+
+}  // namespace
+}  // namespace grafolin
