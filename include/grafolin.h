@@ -13,7 +13,7 @@
  * decorated name, leading underscore and byte count included:
  *
  *     _DrawGraph@44  _DrawGraph2@44  _DrawGraphPeaks@44  _DrawGraph2Peaks@44
- *     _DrawSetReso@8  _DrawSetOffset@8  _CreateAPMFile@24
+ *     _DrawSetReso@8  _DrawSetOffset@8  _CreateAPMFile@24  _GrafolinVersion@0
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
@@ -52,14 +52,19 @@
 #define GRAFOLIN_H
 
 /* The version of the library this header describes; Grafolin.dll carries the
- * same numbers in its version resource. GRAFOLIN_VERSION compares as an
- * integer: major * 10000 + minor * 100 + patch. */
+ * same numbers in its version resource, and GrafolinVersion() returns
+ * GRAFOLIN_VERSION_NUMBER at run time. Both compare as integers:
+ * GRAFOLIN_VERSION is major * 10000 + minor * 100 + patch (kept for hosts
+ * that test it), GRAFOLIN_VERSION_NUMBER major * 1000000 + minor * 1000 +
+ * patch. */
 #define GRAFOLIN_VERSION_MAJOR 0
-#define GRAFOLIN_VERSION_MINOR 2
+#define GRAFOLIN_VERSION_MINOR 3
 #define GRAFOLIN_VERSION_PATCH 0
-#define GRAFOLIN_VERSION_STRING "0.2.0"
+#define GRAFOLIN_VERSION_STRING "0.3.0"
 #define GRAFOLIN_VERSION \
     (GRAFOLIN_VERSION_MAJOR * 10000 + GRAFOLIN_VERSION_MINOR * 100 + GRAFOLIN_VERSION_PATCH)
+#define GRAFOLIN_VERSION_NUMBER \
+    (GRAFOLIN_VERSION_MAJOR * 1000000 + GRAFOLIN_VERSION_MINOR * 1000 + GRAFOLIN_VERSION_PATCH)
 
 #include <stddef.h>
 #if defined(_MSC_VER) && _MSC_VER < 1600
@@ -319,6 +324,14 @@ int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
  */
 int32_t GRAFOLIN_CALL CreateAPMFile(void *metafile, const char *fileName, short left, short top,
                                     short right, short bottom);
+
+/*
+ * GrafolinVersion (_GrafolinVersion@0): the version of the loaded module,
+ * major * 1000000 + minor * 1000 + patch (GRAFOLIN_VERSION_NUMBER of the
+ * header it was built from), so that a host can tell at run time which
+ * module it loaded, whatever header it was compiled with.
+ */
+int32_t GRAFOLIN_CALL GrafolinVersion(void);
 
 #ifdef __cplusplus
 }

@@ -21,16 +21,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/int_point.h"
 #include "metafile/placeable_header.h"
 
 namespace grafolin {
 
 using OsHandle = void*;
 
-struct DevicePoint {
-    std::int32_t x;
-    std::int32_t y;
-};
+// A point in the screen's device units.
+using DevicePoint = IntPoint;
 
 // GDI's MM_TEXT and MM_LOENGLISH, the file attributes and file type the
 // writer reads, and the longest path: the Windows binding checks each.

@@ -1,7 +1,5 @@
 #include "metafile/placeable_header.h"
 
-#include "plot/arith.h"
-
 namespace grafolin {
 namespace {
 
@@ -18,8 +16,11 @@ void put32(PlaceableHeaderBytes& bytes, std::size_t offset, std::uint32_t value)
 }  // namespace
 
 std::uint16_t unitsPerInch(std::int32_t tenInchesInPixels) {
-    // Integer division truncates toward zero, as the rounding rule expects.
-    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(wrapAdd(tenInchesInPixels, 5) / 10));
+    // The sum wraps in 32 bits rather than overflow, whatever the screen
+    // answers; integer division truncates toward zero, as the rounding rule
+    // expects.
+    const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(tenInchesInPixels) + 5u);
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(sum / 10));
 }
 
 PlaceableHeaderBytes placeableHeader(const PlaceableBox& box, std::uint16_t inch) {

@@ -5,6 +5,7 @@
 // mode.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -61,6 +62,33 @@ inline std::int32_t truncToInt32(double value) {
     if (fast != INT32_MIN) return fast;
 #endif
     return truncToInt32Exact(value);
+}
+
+// Truncation toward zero kept as a double, without the 32-bit wrap: for
+// coordinates that may lie far beyond the device, which must stay far. One
+// conversion where the value fits in 32 bits (a -0 becoming +0 there
+// changes no point: it is only ever scaled and offset by a bias).
+inline double truncTowardZero(double value) {
+    if (value > -2147483648.0 && value < 2147483648.0) return static_cast<double>(static_cast<std::int32_t>(value));
+    return std::trunc(value);
+}
+
+// The row of a value, by two rules that differ on purpose; neither may be
+// made the other.
+//
+// The thinning mode's band works on 32-bit differences throughout, as its
+// crossings do: v - valueBottom wraps in 32 bits before it meets floating
+// point, and the row is truncated to 32 bits.
+inline std::int32_t wrappedRow(std::int32_t value, std::int32_t valueBottom, double rowsPerValue) {
+    return truncToInt32(differenceAsDouble(value, valueBottom) * rowsPerValue + kRowRoundingBias);
+}
+
+// The peak mode draws the exact picture of every sample: v - valueBottom is
+// formed exactly in double and the row is not wrapped, so a value far
+// outside the band stays far outside it, where the far-point rule cuts it.
+inline double exactRow(std::int32_t value, std::int32_t valueBottom, double rowsPerValue) {
+    return truncTowardZero((static_cast<double>(value) - static_cast<double>(valueBottom)) * rowsPerValue +
+                           kRowRoundingBias);
 }
 
 // Truncation toward zero for a count of samples that is added to an index:

@@ -19,6 +19,8 @@
 #include <cstdint>
 
 #include "plot/arith.h"
+#include "plot/plot_surface.h"
+#include "plot/sample_traits.h"
 
 namespace grafolin {
 
@@ -47,9 +49,7 @@ struct BandGeometry {
     double rowsPerValue;
 
     // valueBottom lands on row 0 and valueTop on row gridHeight - 1.
-    std::int32_t rowOf(std::int32_t v) const {
-        return truncToInt32(differenceAsDouble(v, valueBottom) * rowsPerValue + kRowRoundingBias);
-    }
+    std::int32_t rowOf(std::int32_t v) const { return wrappedRow(v, valueBottom, rowsPerValue); }
 
     std::int32_t rowOfState(BandState state, std::int32_t v) const {
         switch (state) {
@@ -80,7 +80,7 @@ struct CrossingEmission {
 // in band `to`, which differs from `from`); columnStep is the column distance
 // the walk advanced. The edges are crossed where the line between the two
 // samples meets them.
-template <typename Traits>
+template <SampleTraits Traits>
 [[gnu::always_inline]] inline CrossingEmission crossEdges(const BandGeometry& band, BandState from, BandState to, std::int32_t p, std::int32_t q,
                             double previousColumn, double column, double columnStep) {
     double topCross = previousColumn;
@@ -122,8 +122,7 @@ concept TraceBand = requires(B band, std::int32_t value, double column) {
     band.step(value, value, column, column, column);
 };
 
-// Frame is the plot surface (see frame.h): device conversions and emitters.
-template <typename Traits, typename Frame>
+template <SampleTraits Traits, BandSurface Frame>
 class BandClipper {
 public:
     BandClipper(Frame& frame, std::int32_t valueTop, std::int32_t valueBottom)

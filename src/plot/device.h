@@ -7,16 +7,15 @@
 #include <concepts>
 #include <cstdint>
 
+#include "common/int_point.h"
+
 namespace grafolin {
 
 // GDI's MM_ANISOTROPIC; the Windows binding checks the value.
 inline constexpr int kMapModeAnisotropic = 8;
 
 // A point in logical units, laid out as GDI's POINT.
-struct PlotPoint {
-    std::int32_t x;
-    std::int32_t y;
-};
+using PlotPoint = IntPoint;
 
 template <typename D>
 concept DrawingDevice = requires(D device, int a, int b, const PlotPoint* points) {

@@ -12,12 +12,12 @@
 #include "plot/segment_table.h"
 #include "plot/segment_walk.h"
 #include "plot/settings.h"
-#include "plot/simd_minmax.h"
+#include "plot/scan_kernels.h"
 #include "plot/trace_request.h"
 
 namespace grafolin {
 
-template <typename Traits, DrawingDevice Device>
+template <SampleTraits Traits, DrawingDevice Device>
 void drawTrace(Device& device, const typename Traits::Sample* samples, const SegmentTable* segments,
                const TraceRequest& request, const PlotSettings& settings) {
     PlotFrame<Device> frame(device, request, settings);
@@ -35,7 +35,7 @@ void drawTrace(Device& device, const typename Traits::Sample* samples, const Seg
 // band's rows inside the saved state (so the tear-down undoes it and the
 // host's own clip region still applies), the every-sample walk of each
 // record, tear-down.
-template <typename Traits, DrawingDevice Device>
+template <SampleTraits Traits, DrawingDevice Device>
 void drawPeaks(Device& device, const typename Traits::Sample* samples, const SegmentTable* segments,
                const TraceRequest& request, const PlotSettings& settings, const ScanKernels& kernels) {
     PlotFrame<Device> frame(device, request, settings);
@@ -46,11 +46,9 @@ void drawPeaks(Device& device, const typename Traits::Sample* samples, const Seg
         const std::int32_t highRow = bottomRow < topRow ? topRow : bottomRow;
         frame.clipToRows(lowRow, highRow);
 
-        const double leftX = frame.toDeviceX(0.0);
-        const double rightX = frame.toDeviceX(differenceAsDouble(frame.gridWidth(), 1));
-        const ReachRectangle reach{(leftX < rightX ? leftX : rightX) - kFarMargin,
-                                   (leftX < rightX ? rightX : leftX) + kFarMargin, lowRow - kFarMargin,
-                                   highRow + kFarMargin};
+        const ReachRectangle reach = reachAround(frame.toDeviceX(0.0),
+                                                 frame.toDeviceX(differenceAsDouble(frame.gridWidth(), 1)), lowRow,
+                                                 highRow);
         // Under a rotated or sheared world transform a logical column is no
         // column of pixels, and only the points of every sample draw the
         // picture of every sample.

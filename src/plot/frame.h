@@ -59,8 +59,8 @@ public:
     double rowsPerValue() const { return rowsPerValue_; }
 
     // Truncation, not flooring: a column of -0.7 scales to -0.2 and lands on 0.
-    std::int32_t toDeviceX(double column) const { return truncToInt32(column * scaleX_ + kDeviceRoundingBias); }
-    std::int32_t toDeviceY(double row) const { return truncToInt32(row * scaleY_ + kDeviceRoundingBias); }
+    std::int32_t toDeviceX(double column) const { return truncToInt32(unroundedDeviceX(column)); }
+    std::int32_t toDeviceY(double row) const { return truncToInt32(unroundedDeviceY(row)); }
 
     void emitMove(std::int32_t x, std::int32_t y) { device_.moveTo(shiftedX(x), shiftedY(y)); }
     void emitLine(std::int32_t x, std::int32_t y) { device_.lineTo(shiftedX(x), shiftedY(y)); }

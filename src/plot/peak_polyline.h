@@ -18,6 +18,7 @@
 
 #include "plot/arith.h"
 #include "plot/device.h"
+#include "plot/plot_surface.h"
 
 namespace grafolin {
 
@@ -62,7 +63,15 @@ private:
     }
 };
 
-template <typename Frame>
+// The reach of one drawing: between the device columns of the view's two
+// ends and the band's device rows lowRow..highRow, widened by the margin on
+// every side.
+inline ReachRectangle reachAround(double oneEndX, double otherEndX, std::int32_t lowRow, std::int32_t highRow) {
+    return {(oneEndX < otherEndX ? oneEndX : otherEndX) - kFarMargin,
+            (oneEndX < otherEndX ? otherEndX : oneEndX) + kFarMargin, lowRow - kFarMargin, highRow + kFarMargin};
+}
+
+template <PolylineSurface Frame>
 class PeakPolyline {
 public:
     PeakPolyline(Frame& frame, const ReachRectangle& reach) : frame_(frame), reach_(reach) {}
@@ -74,36 +83,34 @@ public:
     void start(const PeakPoint& p) {
         flush();
         current_ = p;
-        valid_ = finite(p);
-        currentInside_ = valid_ && reach_.holds(p);
-        if (currentInside_) move(p);
+        state_ = stateOf(p);
+        if (state_ == Current::WithinReach) move(p);
     }
 
     void lineTo(const PeakPoint& q) {
         // The common case first: both ends within reach (and so finite).
         const bool toInside = reach_.holds(q);
-        if (toInside && currentInside_) {
+        if (toInside && state_ == Current::WithinReach) {
             add(q);
             current_ = q;
             return;
         }
         if (!finite(q)) {
-            valid_ = false;
-            currentInside_ = false;  // no line from the point before the gap
+            state_ = Current::None;  // no line from the point before the gap
             return;
         }
-        if (!valid_) {
+        if (state_ == Current::None) {
             // The trace resumes here.
             start(q);
             return;
         }
         double t0 = 0.0, t1 = 1.0;
         if (reach_.cut(current_, q, t0, t1)) {
-            if (!currentInside_) move(along(current_, q, t0));
+            if (state_ == Current::BeyondReach) move(along(current_, q, t0));
             add(toInside ? q : along(current_, q, t1));
         }
         current_ = q;
-        currentInside_ = toInside;
+        state_ = toInside ? Current::WithinReach : Current::BeyondReach;
     }
 
     void flush() {
@@ -113,6 +120,15 @@ public:
 
 private:
     static constexpr int kBatch = 512;
+
+    // Where the line's current point is: none yet (or a gap after a point
+    // that is not a finite number), beyond reach, or within it.
+    enum class Current { None, BeyondReach, WithinReach };
+
+    Current stateOf(const PeakPoint& p) const {
+        if (!finite(p)) return Current::None;
+        return reach_.holds(p) ? Current::WithinReach : Current::BeyondReach;
+    }
 
     static bool finite(const PeakPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -137,8 +153,7 @@ private:
     Frame& frame_;
     ReachRectangle reach_;
     PeakPoint current_{0.0, 0.0};
-    bool valid_ = false;
-    bool currentInside_ = false;  // current_ lies within reach
+    Current state_ = Current::None;
     PlotPoint buffer_[kBatch];
     int count_ = 0;
 };

@@ -13,12 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <type_traits>
 
 #include "plot/arith.h"
 #include "plot/peak_polyline.h"
+#include "plot/plot_surface.h"
+#include "plot/sample_traits.h"
 #include "plot/segment_table.h"
-#include "plot/simd_minmax.h"
+#include "plot/scan_kernels.h"
 #include "plot/visible_run.h"
 
 namespace grafolin {
@@ -27,7 +28,7 @@ namespace grafolin {
 // column, or not at all.
 enum class PeakReduction { PerDeviceColumn, EverySample };
 
-template <typename Traits, typename Frame>
+template <SampleTraits Traits, PeakSurface Frame>
 class PeakWalk {
 public:
     using Sample = typename Traits::Sample;
@@ -79,9 +80,8 @@ public:
 private:
     // Sample i's grid column, by the rule every sample follows.
     double gridColumn(std::int32_t i) const {
-        const double k = static_cast<double>(static_cast<std::int64_t>(i) - segment_->firstIndex);
-        return ((k * segment_->step + static_cast<double>(segment_->startPos)) - static_cast<double>(viewStart_)) /
-               frame_.posPerColumn();
+        return sampleColumn(*segment_, static_cast<std::int64_t>(i) - segment_->firstIndex, viewStart_,
+                            frame_.posPerColumn());
     }
 
     // The device column of a sample within reach; nothing for one beyond.
@@ -103,21 +103,9 @@ private:
         return column ? static_cast<double>(*column) : frame_.unroundedDeviceX(gridColumn(i));
     }
 
-    // Truncation toward zero without a 32-bit wrap, at the cost of one
-    // conversion where the value fits in 32 bits (a -0 becoming +0 there
-    // changes no point: it is only ever scaled and offset by the bias).
-    static double truncated(double v) {
-        if (v > -2147483648.0 && v < 2147483648.0) return static_cast<double>(static_cast<std::int32_t>(v));
-        return std::trunc(v);
-    }
-
-    // The value a sample stands for; v - valueBottom is formed exactly, so a
-    // value far above the band stays far above it.
+    // The device y of the value a sample stands for.
     double deviceY(std::int32_t value) const {
-        const double row = truncated((static_cast<double>(Traits::standIn(value, valueBottom_)) -
-                                      static_cast<double>(valueBottom_)) *
-                                         frame_.rowsPerValue() +
-                                     kRowRoundingBias);
+        const double row = exactRow(Traits::standIn(value, valueBottom_), valueBottom_, frame_.rowsPerValue());
         const double y = frame_.unroundedDeviceY(row);
         return y >= reach_.bottom && y <= reach_.top ? static_cast<double>(truncToInt32(y)) : y;
     }
@@ -173,12 +161,7 @@ private:
 
     // The least and greatest sample of a..b, each with its first index.
     SampleExtremes extremes(std::int32_t a, std::int32_t b) const {
-        const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1);
-        if constexpr (std::is_same_v<Sample, std::uint16_t>) {
-            return kernels_.extremes16(samples_ + a, n);
-        } else {
-            return kernels_.extremes32(samples_ + a, n);
-        }
+        return scanExtremes(kernels_, samples_ + a, static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1));
     }
 
     // A line to sample i, whose device x is known (every sample of a column

@@ -8,9 +8,19 @@
 //                               at its column truncated, not at its own column
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 
 namespace grafolin {
+
+template <typename T>
+concept SampleTraits = requires(typename T::Sample stored, std::int32_t value) {
+    { T::widen(stored) } -> std::same_as<std::int32_t>;
+    { T::isBelowAtStart(value) } -> std::same_as<bool>;
+    { T::standIn(value, value) } -> std::same_as<std::int32_t>;
+    { T::kWholeColumnCrossings } -> std::convertible_to<bool>;
+    { T::kWholeColumnAfterExcursion } -> std::convertible_to<bool>;
+};
 
 struct Int32Samples {
     using Sample = std::int32_t;
@@ -35,5 +45,7 @@ struct UInt16Samples {
     static constexpr bool kWholeColumnCrossings = false;
     static constexpr bool kWholeColumnAfterExcursion = false;
 };
+
+static_assert(SampleTraits<Int32Samples> && SampleTraits<UInt16Samples>);
 
 }  // namespace grafolin

@@ -8,6 +8,7 @@
 
 #include "plot/arith.h"
 #include "plot/band.h"
+#include "plot/sample_traits.h"
 #include "plot/segment_table.h"
 #include "plot/visible_run.h"
 
@@ -35,7 +36,7 @@ inline std::int32_t pickedSample(double pos, std::int32_t lastIndex) {
 // One segment. pos and col advance by repeated addition, never by
 // multiplication: the last bits of pos decide, through the 0.501 bias, which
 // sample is picked, and every build must pick the same one.
-template <typename Traits, TraceBand Band>
+template <SampleTraits Traits, TraceBand Band>
 void walkSegment(const SegmentRecord& segment, const typename Traits::Sample* samples, std::int32_t viewStart,
                  std::int32_t viewEnd, double posPerColumn, Band& band) {
     const auto run = visibleRun(segment, viewStart, viewEnd, posPerColumn);
@@ -79,7 +80,7 @@ void walkSegment(const SegmentRecord& segment, const typename Traits::Sample* sa
 
 // Every record in table order; each visible one starts with a move, so no
 // line joins one segment to the next.
-template <typename Traits, TraceBand Band>
+template <SampleTraits Traits, TraceBand Band>
 void walkSegments(const SegmentTableView& table, const typename Traits::Sample* samples, std::int32_t viewStart,
                   std::int32_t viewEnd, double posPerColumn, Band& band) {
     const std::int32_t count = table.count();

@@ -21,6 +21,16 @@ struct VisibleRun {
     double startColumn;       // the grid column of firstDrawn: 0 or a little less when cut
 };
 
+// The grid column of the sample k steps after the record's first, by the
+// rule every walk follows: ((k * step + startPos) - viewStart) /
+// posPerColumn, each operand a double, left to right.
+inline double sampleColumn(const SegmentRecord& segment, std::int64_t k, std::int32_t viewStart,
+                           double posPerColumn) {
+    return ((static_cast<double>(k) * segment.step + static_cast<double>(segment.startPos)) -
+            static_cast<double>(viewStart)) /
+           posPerColumn;
+}
+
 // An index limited to first..last (first <= last), worked out in 64 bits so
 // that no sum near either end of the 32-bit range wraps before it is known
 // to fit.
@@ -48,12 +58,9 @@ inline std::optional<VisibleRun> visibleRun(const SegmentRecord& segment, std::i
     VisibleRun run{segment.firstIndex, segment.lastIndex, 0.0};
     if (segment.startPos < viewStart) {
         const std::int64_t skipped = truncToIndexCount(differenceAsDouble(viewStart, segment.startPos) / segment.step);
-        run.firstDrawn = clampIndex(segment.firstIndex + skipped, segment.firstIndex,
-                                    segment.lastIndex);
-        const std::int64_t kept = static_cast<std::int64_t>(run.firstDrawn) - segment.firstIndex;
-        run.startColumn = ((static_cast<double>(kept) * segment.step + static_cast<double>(segment.startPos)) -
-                           static_cast<double>(viewStart)) /
-                          posPerColumn;
+        run.firstDrawn = clampIndex(segment.firstIndex + skipped, segment.firstIndex, segment.lastIndex);
+        run.startColumn = sampleColumn(segment, static_cast<std::int64_t>(run.firstDrawn) - segment.firstIndex,
+                                       viewStart, posPerColumn);
     } else {
         run.startColumn = differenceAsDouble(segment.startPos, viewStart) / posPerColumn;
     }

@@ -1,12 +1,23 @@
 // Every export of Grafolin.dll, once: its name and the bytes of arguments a
 // 32-bit x86 caller pushes (the N of its decorated name _Name@N). The .def
 // file, the export-table check and the tests' and demo's bindings all come
-// from this list: CMake reads the lines below as text, C++ code defines
-// GRAFOLIN_EXPORT(name, bytes) and includes the file.
+// from this list: CMake reads the GRAFOLIN_EXPORT lines below as text, C++
+// code defines GRAFOLIN_EXPORT(name, bytes) and includes the file.
+
+// Traces thinned to about one point per grid column.
 GRAFOLIN_EXPORT(DrawGraph, 44)
 GRAFOLIN_EXPORT(DrawGraph2, 44)
+
+// The settings those traces read: the layout grid and the offset.
 GRAFOLIN_EXPORT(DrawSetReso, 8)
 GRAFOLIN_EXPORT(DrawSetOffset, 8)
+
+// Saving an enhanced metafile as a placeable metafile file.
 GRAFOLIN_EXPORT(CreateAPMFile, 24)
+
+// Peak-preserving traces: the picture of every sample in view.
 GRAFOLIN_EXPORT(DrawGraphPeaks, 44)
 GRAFOLIN_EXPORT(DrawGraph2Peaks, 44)
+
+// The library's version, at run time.
+GRAFOLIN_EXPORT(GrafolinVersion, 0)

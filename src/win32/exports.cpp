@@ -7,10 +7,10 @@
 #include "gdi_device.h"
 #include "grafolin.h"
 #include "metafile/apm_writer.h"
+#include "module_setup.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "plot/settings.h"
-#include "scan_kernels.h"
 #include "win32_os.h"
 
 namespace {
@@ -19,24 +19,20 @@ namespace {
 // so it takes no lock.
 grafolin::PlotSettings plotSettings = grafolin::kInitialPlotSettings;
 
-// Both trace entry points: the real device, the core, and the 16-bit 0 that
-// drawing calls always return.
-template <typename Traits>
+enum class TraceMode { Thinned, PeakPreserving };
+
+// Every drawing entry point: the real device, the core in the export's mode,
+// and the 16-bit 0 that drawing calls always return.
+template <typename Traits, TraceMode Mode>
 short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTable* segments,
              const grafolin::TraceRequest& request) {
     const grafolin::FloatingPointShield shield;
     grafolin::GdiDevice device(static_cast<HDC>(dc));
-    grafolin::drawTrace<Traits>(device, samples, segments, request, plotSettings);
-    return 0;
-}
-
-// Both peak-preserving entry points.
-template <typename Traits>
-short drawPeaksOn(void* dc, const typename Traits::Sample* samples, const SegmentTable* segments,
-                  const grafolin::TraceRequest& request) {
-    const grafolin::FloatingPointShield shield;
-    grafolin::GdiDevice device(static_cast<HDC>(dc));
-    grafolin::drawPeaks<Traits>(device, samples, segments, request, plotSettings, grafolin::scanKernels());
+    if constexpr (Mode == TraceMode::PeakPreserving) {
+        grafolin::drawPeaks<Traits>(device, samples, segments, request, plotSettings, grafolin::moduleScanKernels());
+    } else {
+        grafolin::drawTrace<Traits>(device, samples, segments, request, plotSettings);
+    }
     return 0;
 }
 
@@ -54,7 +50,7 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph(void* dc, const int32_t* samples, c
                                              int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                              int32_t valueBottom, short width, short height, short mirror,
                                              short scaleMode) {
-    return drawOn<grafolin::Int32Samples>(dc, samples, segments,
+    return drawOn<grafolin::Int32Samples, TraceMode::Thinned>(dc, samples, segments,
                                           {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode});
 }
 
@@ -62,7 +58,7 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph2(void* dc, const uint16_t* samples,
                                               int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                               int32_t valueBottom, short width, short height, short mirror,
                                               short scaleMode) {
-    return drawOn<grafolin::UInt16Samples>(dc, samples, segments,
+    return drawOn<grafolin::UInt16Samples, TraceMode::Thinned>(dc, samples, segments,
                                            {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode});
 }
 
@@ -70,7 +66,7 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraphPeaks(void* dc, const int32_t* sampl
                                                   int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                                   int32_t valueBottom, short width, short height, short mirror,
                                                   short scaleMode) {
-    return drawPeaksOn<grafolin::Int32Samples>(
+    return drawOn<grafolin::Int32Samples, TraceMode::PeakPreserving>(
         dc, samples, segments, {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode});
 }
 
@@ -78,7 +74,7 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph2Peaks(void* dc, const uint16_t* sam
                                                    int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                                    int32_t valueBottom, short width, short height, short mirror,
                                                    short scaleMode) {
-    return drawPeaksOn<grafolin::UInt16Samples>(
+    return drawOn<grafolin::UInt16Samples, TraceMode::PeakPreserving>(
         dc, samples, segments, {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode});
 }
 
@@ -100,5 +96,7 @@ GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL CreateAPMFile(void* metafile, const char* f
     grafolin::Win32Os os;
     return grafolin::writePlaceableMetafile(os, metafile, fileName, {left, top, right, bottom});
 }
+
+GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL GrafolinVersion(void) { return GRAFOLIN_VERSION_NUMBER; }
 
 }  // extern "C"

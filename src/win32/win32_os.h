@@ -7,17 +7,11 @@
 #include <cstring>
 
 #include "metafile/apm_writer.h"
+#include "module_setup.h"
 
 namespace grafolin {
 
-// Held for each replace and move onto a requested name, so that saves from
-// the threads of one process commit one at a time: the platform's replace
-// moves the old file aside before it moves the new one in, and a second
-// replace of the same name in that moment fails and leaves the platform's
-// own temporary file behind. Set up by the entry routine.
-void lockFileCommits();
-void unlockFileCommits();
-
+// One replace or move onto a requested name at a time (see module_setup.h).
 class FileCommitLock {
 public:
     FileCommitLock() { lockFileCommits(); }

@@ -22,7 +22,7 @@
 #include "dib_canvas.h"
 #include "emf_records.h"
 #include "grafolin_dll.h"
-#include "plot/simd_minmax.h"
+#include "plot/scan_kernels.h"
 #include "trace_cases.h"
 
 namespace {
@@ -83,8 +83,12 @@ struct PeakRow {
     int points;
 };
 
-const grafolin::ScanKernels& kernels() {
-    return __builtin_cpu_supports("avx2") ? grafolin::kAvx2Kernels : grafolin::kSse2Kernels;
+// A plain read of every sample, by the fastest scan this processor runs.
+grafolin::SampleRange32 plainScan(const std::int32_t* p, std::size_t n) {
+    return __builtin_cpu_supports("avx2") ? grafolin::simd::range32Avx2(p, n) : grafolin::simd::range32Sse2(p, n);
+}
+grafolin::SampleRange32 plainScan(const std::uint16_t* p, std::size_t n) {
+    return __builtin_cpu_supports("avx2") ? grafolin::simd::range16Avx2(p, n) : grafolin::simd::range16Sse2(p, n);
 }
 
 template <typename Sample, typename Peaks, typename Thin>
@@ -97,12 +101,7 @@ PeakRow measure(const char* label, hosted::DibCanvas& canvas, const std::vector<
     const auto calls = hosted::recordCalls(library);
     volatile std::int32_t sink = 0;
     auto scan = [&] {
-        grafolin::SampleRange32 r{};
-        if constexpr (sizeof(Sample) == 2) {
-            r = kernels().range16(samples.data(), samples.size());
-        } else {
-            r = kernels().range32(samples.data(), samples.size());
-        }
+        const grafolin::SampleRange32 r = plainScan(samples.data(), samples.size());
         sink = r.least + r.greatest;
     };
     PeakRow row{label, n, 0, 0, 0, 0, 0, 0};

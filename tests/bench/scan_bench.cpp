@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plot/simd_minmax.h"
+#include "plot/scan_kernels.h"
 
 namespace {
 
@@ -45,12 +45,15 @@ void plainRead(benchmark::State& state, const std::vector<Sample>& v) {
 void BM_PlainRead32(benchmark::State& state) { plainRead(state, wide()); }
 void BM_PlainRead16(benchmark::State& state) { plainRead(state, narrow()); }
 
-void scan32(benchmark::State& state, const grafolin::ScanKernels& k) {
-    for (auto _ : state) benchmark::DoNotOptimize(k.range32(wide().data(), wide().size()));
+using Range32 = grafolin::SampleRange32 (*)(const std::int32_t*, std::size_t);
+using Range16 = grafolin::SampleRange32 (*)(const std::uint16_t*, std::size_t);
+
+void scan32(benchmark::State& state, Range32 range) {
+    for (auto _ : state) benchmark::DoNotOptimize(range(wide().data(), wide().size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * 4));
 }
-void scan16(benchmark::State& state, const grafolin::ScanKernels& k) {
-    for (auto _ : state) benchmark::DoNotOptimize(k.range16(narrow().data(), narrow().size()));
+void scan16(benchmark::State& state, Range16 range) {
+    for (auto _ : state) benchmark::DoNotOptimize(range(narrow().data(), narrow().size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * 2));
 }
 // The walk's own per-column call: extremes with their first occurrences,
@@ -62,16 +65,16 @@ void columns32(benchmark::State& state, const grafolin::ScanKernels& k) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * 4));
 }
 
-void BM_Scan32Sse2(benchmark::State& state) { scan32(state, grafolin::kSse2Kernels); }
-void BM_Scan16Sse2(benchmark::State& state) { scan16(state, grafolin::kSse2Kernels); }
+void BM_Scan32Sse2(benchmark::State& state) { scan32(state, grafolin::simd::range32Sse2); }
+void BM_Scan16Sse2(benchmark::State& state) { scan16(state, grafolin::simd::range16Sse2); }
 void BM_Columns32Sse2(benchmark::State& state) { columns32(state, grafolin::kSse2Kernels); }
 void BM_Scan32Avx2(benchmark::State& state) {
     if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
-    scan32(state, grafolin::kAvx2Kernels);
+    scan32(state, grafolin::simd::range32Avx2);
 }
 void BM_Scan16Avx2(benchmark::State& state) {
     if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
-    scan16(state, grafolin::kAvx2Kernels);
+    scan16(state, grafolin::simd::range16Avx2);
 }
 void BM_Columns32Avx2(benchmark::State& state) {
     if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");

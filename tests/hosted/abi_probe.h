@@ -45,6 +45,7 @@ inline ProbeResult callWithSlots(const void* function, const Slot* slots, int co
     const S* a = slots;
     S r = 0;
     switch (count) {
+        case 0: r = reinterpret_cast<S (*)()>(function)(); break;
         case 2: r = reinterpret_cast<S (*)(S, S)>(function)(a[0], a[1]); break;
         case 6: r = reinterpret_cast<S (*)(S, S, S, S, S, S)>(function)(a[0], a[1], a[2], a[3], a[4], a[5]); break;
         case 11:

@@ -38,7 +38,14 @@ HOSTED_TEST(abi, SettingsStartAt501By201AndNoOffset) {
     CHECK_EQ(grafolin::test::toString(points.back()), std::string("LineTo 998 398"));
 }
 
-HOSTED_TEST(abi, VersionResourceCarriesTheHeadersVersion) {
+HOSTED_TEST(abi, VersionResourceAndVersionQueryCarryTheHeadersVersion) {
+    // The run-time query, through the stack-checking call on x86.
+    const auto result = hosted::callWithSlots(reinterpret_cast<const void*>(dll().GrafolinVersion), nullptr, 0);
+    CHECK_EQ(static_cast<std::int32_t>(result.eax), GRAFOLIN_VERSION_NUMBER);
+    CHECK_EQ(result.stackDrift, 0);
+    CHECK_EQ(dll().GrafolinVersion(), GRAFOLIN_VERSION_MAJOR * 1000000 + GRAFOLIN_VERSION_MINOR * 1000 +
+                                          GRAFOLIN_VERSION_PATCH);
+
     char path[MAX_PATH] = {};
     GetModuleFileNameA(dll().module, path, MAX_PATH);
     DWORD ignored = 0;

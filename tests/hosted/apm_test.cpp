@@ -194,6 +194,7 @@ HOSTED_TEST(apm, NamesOfEveryAllowedLengthAreSaved) {
         CHECK(!folder.empty());
         std::string name = folder + "\\" + std::string(length - folder.size() - 5, 'n') + ".apm";
         CHECK_EQ(name.size(), length);
+        hosted::emptyFolder(folder);
         // Saved as a new file, then over the file it made.
         for (const char* how : {"new", "replacing"}) {
             const std::string why = std::to_string(length) + " characters, " + how;
@@ -217,6 +218,7 @@ HOSTED_TEST(apm, LongFoldersSaveOrRefuseAndLeaveNothingBehind) {
         const std::string why = "a folder of " + std::to_string(length) + " characters";
         CHECK_EQ_WHY(folder.size(), length, why);
         if (folder.size() != length) continue;
+        hosted::emptyFolder(folder);
         const std::size_t room = MAX_PATH - 1 - length - 1;
         const std::string name = folder + "\\" + (room >= 5 ? std::string("a.apm") : std::string(room, 'a'));
         // A new name: saved whole, or nothing there.
@@ -275,6 +277,7 @@ HOSTED_TEST(apm, ConcurrentSavesToOneNameLeaveOneWholeDrawingAndNothingElse) {
     CHECK(whole[0] != whole[1]);
 
     CreateDirectoryA("race", nullptr);
+    hosted::emptyFolder("race");
     RacingSaves tasks[2] = {{drawings[0], "race\\raced.apm", 200}, {drawings[1], "race\\raced.apm", 200}};
     HANDLE threads[2];
     for (int k = 0; k < 2; ++k) threads[k] = CreateThread(nullptr, 0, saveRepeatedly, &tasks[k], 0, nullptr);

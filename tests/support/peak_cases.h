@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/peak_polyline.h"
 #include "plot/visible_run.h"
 #include "trace_cases.h"
 
@@ -54,11 +55,11 @@ inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
     const double x0 = referenceTrunc(deviceX(0.0)), x1 = referenceTrunc(deviceX(gridWidth - 1.0));
     trace.bandLow = static_cast<std::int32_t>(y0 < y1 ? y0 : y1);
     trace.bandHigh = static_cast<std::int32_t>(y0 < y1 ? y1 : y0);
-    const double margin = 67108864.0;
-    trace.reachLeft = (x0 < x1 ? x0 : x1) - margin;
-    trace.reachRight = (x0 < x1 ? x1 : x0) + margin;
-    trace.reachBottom = trace.bandLow - margin;
-    trace.reachTop = trace.bandHigh + margin;
+    const ReachRectangle reach = reachAround(x0, x1, trace.bandLow, trace.bandHigh);
+    trace.reachLeft = reach.left;
+    trace.reachRight = reach.right;
+    trace.reachBottom = reach.bottom;
+    trace.reachTop = reach.top;
 
     for (std::int32_t k = 0; k < c.count && k < static_cast<std::int32_t>(c.segments.size()); ++k) {
         const SegmentRecord& s = c.segments[static_cast<std::size_t>(k)];

@@ -14,7 +14,7 @@
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "plot/segment_walk.h"
-#include "plot/simd_minmax.h"
+#include "plot/scan_kernels.h"
 #include "plot/visible_run.h"
 #include "recording_device.h"
 #include "trace_cases.h"

@@ -13,7 +13,7 @@
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
-#include "plot/simd_minmax.h"
+#include "plot/scan_kernels.h"
 #include "recording_device.h"
 
 namespace grafolin {
@@ -155,17 +155,24 @@ TEST(SimdScans, AgreeWithAPlainLoopAtEveryLengthAndOffset) {
     wide[2500] = INT_MAX;
     narrow[3300] = 0;
     narrow[4100] = 65535;
-    std::vector<const ScanKernels*> kernels = {&kSse2Kernels};
-    if (__builtin_cpu_supports("avx2")) kernels.push_back(&kAvx2Kernels);
-    for (const ScanKernels* k : kernels) {
+    // The kernels, and the plain scans the blocked ones are built from.
+    struct KernelSet {
+        const ScanKernels* table;
+        SampleRange32 (*range32)(const std::int32_t*, std::size_t);
+        SampleRange32 (*range16)(const std::uint16_t*, std::size_t);
+    };
+    std::vector<KernelSet> kernels = {{&kSse2Kernels, simd::range32Sse2, simd::range16Sse2}};
+    if (__builtin_cpu_supports("avx2")) kernels.push_back({&kAvx2Kernels, simd::range32Avx2, simd::range16Avx2});
+    for (const KernelSet& set : kernels) {
+        const ScanKernels* k = set.table;
         for (std::size_t from = 0; from < 40; from += 3) {
             for (std::size_t n = 1; from + n <= wide.size(); n += 1 + n / 8) {
                 const auto [lo32, hi32] = std::minmax_element(wide.begin() + from, wide.begin() + from + n);
-                const SampleRange32 r32 = k->range32(wide.data() + from, n);
+                const SampleRange32 r32 = set.range32(wide.data() + from, n);
                 EXPECT_EQ(r32.least, *lo32) << from << "+" << n;
                 EXPECT_EQ(r32.greatest, *hi32) << from << "+" << n;
                 const auto [lo16, hi16] = std::minmax_element(narrow.begin() + from, narrow.begin() + from + n);
-                const SampleRange32 r16 = k->range16(narrow.data() + from, n);
+                const SampleRange32 r16 = set.range16(narrow.data() + from, n);
                 EXPECT_EQ(r16.least, *lo16) << from << "+" << n;
                 EXPECT_EQ(r16.greatest, *hi16) << from << "+" << n;
 

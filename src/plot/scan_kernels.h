@@ -1,0 +1,41 @@
+// The kernel table of the peak-preserving walk and its choice. The walk
+// asks for the extremes of one device column at a time through the table,
+// one indirect call a column and none a sample, so the set of kernels is
+// chosen once, when the module loads, and passed in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "plot/scan_avx2.h"
+#include "plot/scan_sse2.h"
+
+namespace grafolin {
+
+// Every kernel takes a non-empty range.
+struct ScanKernels {
+    SampleExtremes (*extremes32)(const std::int32_t* samples, std::size_t count);
+    SampleExtremes (*extremes16)(const std::uint16_t* samples, std::size_t count);
+};
+
+inline constexpr ScanKernels kSse2Kernels{simd::extremes32Sse2, simd::extremes16Sse2};
+inline constexpr ScanKernels kAvx2Kernels{simd::extremes32Avx2, simd::extremes16Avx2};
+
+// The kernels this processor runs: AVX2 where both the processor (cpuid)
+// and the system, which must save the AVX registers (XGETBV), support it;
+// SSE2 otherwise, or whenever the baseline is asked for.
+inline const ScanKernels& chooseScanKernels(bool baselineOnly) {
+    if (baselineOnly) return kSse2Kernels;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? kAvx2Kernels : kSse2Kernels;
+}
+
+// The extremes of a column of either sample type.
+inline SampleExtremes scanExtremes(const ScanKernels& kernels, const std::int32_t* samples, std::size_t count) {
+    return kernels.extremes32(samples, count);
+}
+inline SampleExtremes scanExtremes(const ScanKernels& kernels, const std::uint16_t* samples, std::size_t count) {
+    return kernels.extremes16(samples, count);
+}
+
+}  // namespace grafolin
