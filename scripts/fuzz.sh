@@ -12,9 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 fuzz=$root/build/sanitize/tests/fuzz
 
 "$root/scripts/deps.sh" test
-cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DGRAFOLIN_SANITIZE=ON >/dev/null
-cmake --build "$root/build/sanitize" --target fuzz_draw32 fuzz_draw16 fuzz_apm_writer -j "$jobs" >/dev/null
+(cd "$root" && cmake --preset sanitize >/dev/null &&
+  cmake --build --preset sanitize --target fuzz_draw32 fuzz_draw16 fuzz_apm_writer -j "$jobs" >/dev/null)
 
 for name in fuzz_draw32 fuzz_draw16 fuzz_apm_writer; do
   corpus=draw

@@ -68,6 +68,9 @@ concept WriterOs = requires(Os os, OsHandle h, DevicePoint& point, unsigned char
     { os.writeFile(h, data, size, written) } -> std::same_as<bool>;
     { os.flushFile(h) } -> std::same_as<bool>;
     os.closeHandle(h);
+    // Whether another handle holds the file without sharing deletion, so
+    // that no replace can succeed (a query; nothing stays open).
+    { os.heldWithoutDeleteSharing(name) } -> std::same_as<bool>;
     { os.replaceFile(name, name) } -> std::same_as<bool>;  // target, replacement: keeps the target's attributes
     { os.moveFile(name, name) } -> std::same_as<bool>;     // from, to: replacing, written through
     { os.deleteFile(name) } -> std::same_as<bool>;
@@ -237,6 +240,10 @@ std::int32_t replaceWhole(Os& os, const char* fileName, const PlaceableHeaderByt
     if (attributes == kNoFile) {
         if (!os.moveFile(tempName, fileName)) return 0;
     } else if ((attributes & kDirectoryAttribute) != 0) {
+        return 0;
+    } else if (os.heldWithoutDeleteSharing(fileName)) {
+        // Refused before the replace: the platform's replace would fail as
+        // well, and some leave a temporary file of their own behind.
         return 0;
     } else if (!os.replaceFile(fileName, tempName)) {
         // The platform may have taken the old file away and then failed to

@@ -77,6 +77,18 @@ public:
     }
     bool flushFile(OsHandle file) { return FlushFileBuffers(file) != FALSE; }
     void closeHandle(OsHandle handle) { CloseHandle(handle); }
+    // Opened for deletion with every kind of sharing, and closed at once:
+    // only a handle that does not share deletion makes that fail with a
+    // sharing violation.
+    bool heldWithoutDeleteSharing(const char* name) {
+        HANDLE probe = CreateFileA(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            return false;
+        }
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
     // ReplaceFileA keeps the replaced file's attributes and security. It is
     // given full paths: some implementations (this Wine's) refuse relative
     // ones as an invalid folder.

@@ -144,7 +144,9 @@ HOSTED_TEST(apm, FailuresReturn0AndCreateNothing) {
 }
 
 HOSTED_TEST(apm, ATargetHeldOpenWithoutDeleteSharingStaysAsItWas) {
-    const std::string name = "held_open.apm";
+    CreateDirectoryA("held", nullptr);
+    hosted::emptyFolder("held");
+    const std::string name = "held\\held_open.apm";
     std::ofstream(name, std::ios::binary) << "the old drawing";
     // Another handle holds it, sharing reading and writing but not deletion,
     // as an editor that has the file open may.
@@ -156,7 +158,7 @@ HOSTED_TEST(apm, ATargetHeldOpenWithoutDeleteSharingStaysAsItWas) {
     CloseHandle(holder);
     const std::vector<unsigned char> content = readFile(name);
     CHECK_EQ(std::string(content.begin(), content.end()), std::string("the old drawing"));
-    CHECK_EQ(hosted::temporariesIn("."), 0);
+    CHECK_EQ_WHY(hosted::entriesIn("held"), 1, "the old file and nothing else, the platform's own files included");
     // Once it is let go, the save replaces it.
     CHECK_EQ(dll().CreateAPMFile(metafile, name.c_str(), 0, 0, 10, 10), 1);
     const std::int16_t box[4] = {0, 0, 10, 10};

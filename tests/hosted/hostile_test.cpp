@@ -19,6 +19,7 @@
 #include "dc_state.h"
 #include "case_call.h"
 #include "grafolin_dll.h"
+#include "index_end_cases.h"
 #include "trace_cases.h"
 
 namespace {
@@ -199,23 +200,10 @@ private:
 };
 
 HOSTED_TEST(hostile, RecordsAtTheEndsOfTheIndexRangeReadOnlyTheirOwnSamples) {
-    struct Case {
-        const char* why;
-        SegmentRecord record;
-        std::int32_t viewStart, viewEnd;
-    };
-    const Case cases[] = {
-        {"firstIndex INT32_MIN, seven samples, view ending at the first", {0.1, INT_MIN, INT_MIN + 6, 0, 1}, -100, 0},
-        {"firstIndex INT32_MIN, the whole record in view", {0.1, INT_MIN, INT_MIN + 6, 0, 1}, -100, 5},
-        {"negative indices ending at -1", {1.0, -100, -1, 0, 99}, 0, 99},
-        {"negative indices, dense", {0.25, -10000, -1, 0, 2500}, 0, 2500},
-        {"lastIndex INT32_MAX", {1.0, INT_MAX - 99, INT_MAX, 0, 99}, 0, 99},
-        {"lastIndex INT32_MAX, dense, cut on both sides", {0.25, INT_MAX - 9999, INT_MAX, 0, 2500}, 10, 2000},
-    };
     hosted::CallerContext caller;
     const hosted::DcState before = hosted::stateOf(caller.dc());
     int calls = 0;
-    for (const Case& c : cases) {
+    for (const grafolin::test::IndexEndCase& c : grafolin::test::indexEndCases()) {
         for (const bool guardAfter : {true, false}) {
             const std::string why = std::string(c.why) + (guardAfter ? ", guard after" : ", guard before");
             const GuardedSamples<std::int32_t> wide(c.record, guardAfter, 40);

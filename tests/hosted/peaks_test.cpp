@@ -34,32 +34,36 @@ struct Placement {
     }
 };
 
-// The line from p to q cut to the reach; false when it misses it.
+// The line from p to q cut to the reach, as the header states the rule: an
+// end beyond it moves to where the line leaves the rectangle, rounded to
+// the nearest unit, halves up; false when the line misses the rectangle.
+// Worked out edge after edge (each outside end moved onto one edge's line,
+// then the next edge tried), not as the library does it, so the two cannot
+// share a fault.
 bool cutToReach(const ReferenceTrace& t, ReferencePoint p, ReferencePoint q, ReferencePoint& a, ReferencePoint& b) {
-    double t0 = 0, t1 = 1;
-    const double d[4] = {-(q.x - p.x), q.x - p.x, -(q.y - p.y), q.y - p.y};
-    const double room[4] = {p.x - t.reachLeft, t.reachRight - p.x, p.y - t.reachBottom, t.reachTop - p.y};
-    for (int k = 0; k < 4; ++k) {
-        if (d[k] == 0) {
-            if (room[k] < 0) return false;
-            continue;
-        }
-        const double r = room[k] / d[k];
-        if (d[k] < 0) {
-            if (r > t1) return false;
-            if (r > t0) t0 = r;
-        } else {
-            if (r < t0) return false;
-            if (r < t1) t1 = r;
-        }
-    }
-    auto at = [&](double f) {
-        return ReferencePoint{std::floor(p.x + f * (q.x - p.x) + 0.5), std::floor(p.y + f * (q.y - p.y) + 0.5)};
-    };
     const bool pInside = p.x >= t.reachLeft && p.x <= t.reachRight && p.y >= t.reachBottom && p.y <= t.reachTop;
     const bool qInside = q.x >= t.reachLeft && q.x <= t.reachRight && q.y >= t.reachBottom && q.y <= t.reachTop;
-    a = pInside ? p : at(t0);
-    b = qInside ? q : at(t1);
+    ReferencePoint u = p, v = q;
+    // Keeps the part of u..v on the inner side of x = edge (or y = edge).
+    auto clip = [&](bool vertical, double edge, bool keepAbove) {
+        auto coord = [&](const ReferencePoint& r) { return vertical ? r.x : r.y; };
+        auto inside = [&](const ReferencePoint& r) { return keepAbove ? coord(r) >= edge : coord(r) <= edge; };
+        if (inside(u) && inside(v)) return true;
+        if (!inside(u) && !inside(v)) return false;
+        // The crossing, from the original line so that rounding does not pile up.
+        const double f = (edge - coord(p)) / (coord(q) - coord(p));
+        const ReferencePoint crossing = vertical ? ReferencePoint{edge, p.y + f * (q.y - p.y)}
+                                                 : ReferencePoint{p.x + f * (q.x - p.x), edge};
+        (inside(u) ? v : u) = crossing;
+        return true;
+    };
+    if (!clip(true, t.reachLeft, true) || !clip(true, t.reachRight, false) || !clip(false, t.reachBottom, true) ||
+        !clip(false, t.reachTop, false)) {
+        return false;
+    }
+    auto rounded = [](const ReferencePoint& r) { return ReferencePoint{std::floor(r.x + 0.5), std::floor(r.y + 0.5)}; };
+    a = pInside ? p : rounded(u);
+    b = qInside ? q : rounded(v);
     return true;
 }
 

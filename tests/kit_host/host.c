@@ -49,6 +49,7 @@ int main(void) {
 
     check(DrawSetReso(640, 480) == 640, "DrawSetReso returns its first argument");
     check(DrawSetOffset(0, 0) == 0, "DrawSetOffset returns its first argument");
+    check(GrafolinVersion() == GRAFOLIN_VERSION_NUMBER, "GrafolinVersion is the header's version");
 
     dc = CreateEnhMetaFileA(NULL, NULL, NULL, NULL);
     check(DrawGraph(dc, samples, table, 0, 1099, 100, 0, 400, 200, 0, 0) == 0, "DrawGraph returns 0");

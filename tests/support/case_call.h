@@ -26,12 +26,7 @@ public:
     }
 };
 
-// A case's segment table, in the byte layout hosts pass, kept alive with it.
-struct CaseTable {
-    explicit CaseTable(const grafolin::test::TraceCase& c) : bytes(grafolin::test::segmentTableBytes(c.segments, c.count)) {}
-    const SegmentTable* get() const { return reinterpret_cast<const SegmentTable*>(bytes.data()); }
-    std::vector<unsigned char> bytes;
-};
+using grafolin::test::CaseTable;
 
 // Calls a trace entry point (any with the eleven arguments) with the case's
 // request, on dc, with the settings already in force.

@@ -182,6 +182,7 @@ public:
         if (deleteOnClose_.erase(file) == 1) files.erase(at->second);
         open_.erase(at);
     }
+    bool heldWithoutDeleteSharing(const char* name) { return heldOpen.count(name) != 0; }
     bool replaceFile(const char* target, const char* replacement) {
         if (files.count(target) == 0 || files.count(replacement) == 0) return false;
         if (readOnly.count(target) != 0 || heldOpen.count(target) != 0) return false;

@@ -45,6 +45,18 @@ inline std::vector<unsigned char> segmentTableBytes(const std::vector<SegmentRec
     return bytes;
 }
 
+// A segment table in that layout, kept alive for as long as it is used.
+class CaseTable {
+public:
+    explicit CaseTable(const TraceCase& c) : CaseTable(c.segments, c.count) {}
+    CaseTable(const std::vector<SegmentRecord>& segments, std::int32_t count)
+        : bytes_(segmentTableBytes(segments, count)) {}
+    const SegmentTable* get() const { return reinterpret_cast<const SegmentTable*>(bytes_.data()); }
+
+private:
+    std::vector<unsigned char> bytes_;
+};
+
 // A small deterministic generator (splitmix64).
 class CaseRandom {
 public:

@@ -19,9 +19,7 @@ using test::move;
 template <typename Traits, typename Sample>
 std::string drawn(const test::TraceCase& c, const std::vector<Sample>& samples) {
     test::RecordingDevice device;
-    const auto table = test::segmentTableBytes(c.segments, c.count);
-    drawTrace<Traits>(device, samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), c.request,
-                      c.settings);
+    drawTrace<Traits>(device, samples.data(), test::CaseTable(c).get(), c.request, c.settings);
     return test::toString(device.points());
 }
 

@@ -19,9 +19,7 @@ using test::move;
 
 std::vector<DeviceCall> drawnPoints(const test::TraceCase& c) {
     test::RecordingDevice device;
-    const auto table = test::segmentTableBytes(c.segments, c.count);
-    drawTrace<Int32Samples>(device, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), c.request,
-                            c.settings);
+    drawTrace<Int32Samples>(device, c.samples.data(), test::CaseTable(c).get(), c.request, c.settings);
     return device.points();
 }
 

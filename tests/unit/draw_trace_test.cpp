@@ -37,10 +37,9 @@ TEST(DrawTrace, NothingToDrawStillSavesAndRestores) {
         {"null samples", true, false, 1},
     };
     for (const Case& c : cases) {
-        const auto table = test::segmentTableBytes({{1.0, 0, 2, 0, 2}}, c.count);
+        const test::CaseTable table({{1.0, 0, 2, 0, 2}}, c.count);
         test::RecordingDevice device;
-        drawTrace<Int32Samples>(device, c.nullSamples ? nullptr : samples,
-                                c.nullTable ? nullptr : reinterpret_cast<const SegmentTable*>(table.data()), request,
+        drawTrace<Int32Samples>(device, c.nullSamples ? nullptr : samples, c.nullTable ? nullptr : table.get(), request,
                                 kInitialPlotSettings);
         EXPECT_EQ(test::toString(device.calls), test::toString(kSetUpAndTearDownOnly)) << c.why;
     }
@@ -48,10 +47,8 @@ TEST(DrawTrace, NothingToDrawStillSavesAndRestores) {
 
 TEST(DrawTrace, PointsComeBetweenSetUpAndTearDown) {
     const auto c = test::bandCase("inside", {10, 20, 30});
-    const auto table = test::segmentTableBytes(c.segments, c.count);
     test::RecordingDevice device;
-    drawTrace<Int32Samples>(device, c.samples.data(), reinterpret_cast<const SegmentTable*>(table.data()), c.request,
-                            c.settings);
+    drawTrace<Int32Samples>(device, c.samples.data(), test::CaseTable(c).get(), c.request, c.settings);
     ASSERT_EQ(device.calls.size(), 9u);
     EXPECT_EQ(device.calls[4].op, Op::SetViewportOrg);
     EXPECT_EQ(device.calls[5], test::move(0, 10));
@@ -63,11 +60,11 @@ TEST(DrawTrace, LayoutModeComputesOnTheGridAndScalesOnTheWayOut) {
     // samples: only the scale differs.
     std::vector<std::int32_t> samples(10000);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int32_t>(i % 97);
-    const auto table = test::segmentTableBytes({{1.0, 0, 9999, 0, 9999}}, 1);
+    const test::CaseTable table({{1.0, 0, 9999, 0, 9999}}, 1);
     auto pointsFor = [&](std::int16_t width) {
         test::RecordingDevice device;
-        drawTrace<Int32Samples>(device, samples.data(), reinterpret_cast<const SegmentTable*>(table.data()),
-                                {0, 9999, 96, 0, width, 401, 0, 0}, kInitialPlotSettings);
+        drawTrace<Int32Samples>(device, samples.data(), table.get(), {0, 9999, 96, 0, width, 401, 0, 0},
+                                kInitialPlotSettings);
         return device.points();
     };
     const auto narrow = pointsFor(1001);

@@ -16,6 +16,7 @@
 #include "plot/segment_walk.h"
 #include "plot/scan_kernels.h"
 #include "plot/visible_run.h"
+#include "index_end_cases.h"
 #include "recording_device.h"
 #include "trace_cases.h"
 
@@ -44,30 +45,8 @@ struct IndexRecorder {
     std::vector<std::int32_t> indices;
 };
 
-struct EndCase {
-    const char* why;
-    SegmentRecord record;
-    std::int32_t viewStart, viewEnd;
-};
-
-const EndCase kEndCases[] = {
-    // Seven samples at 0 ... 0.6, endPos their rounded end: the sample before
-    // the record is not a 32-bit index.
-    {"firstIndex INT32_MIN, view ending before the second sample", {0.1, INT32_MIN, INT32_MIN + 6, 0, 1}, -100, 0},
-    {"firstIndex INT32_MIN, the whole record in view", {0.1, INT32_MIN, INT32_MIN + 6, 0, 1}, -100, 5},
-    {"firstIndex INT32_MIN, dense", {0.25, INT32_MIN, INT32_MIN + 999, 0, 250}, 0, 250},
-    // Negative indices truncate toward zero: the last pick would be index 0.
-    {"negative indices ending at -1", {1.0, -100, -1, 0, 99}, 0, 99},
-    {"negative indices, dense", {0.25, -1000, -1, 0, 250}, 0, 250},
-    {"negative indices, sparse", {7.0, -10, -1, 0, 63}, 0, 63},
-    {"indices crossing zero, dense", {0.25, -500, 499, 0, 250}, 0, 250},
-    {"lastIndex INT32_MAX", {1.0, INT32_MAX - 6, INT32_MAX, 0, 6}, 0, 6},
-    {"lastIndex INT32_MAX, view cut on both sides", {1.0, INT32_MAX - 99, INT32_MAX, 0, 99}, 10, 40},
-    {"lastIndex INT32_MAX, dense", {0.25, INT32_MAX - 999, INT32_MAX, 0, 250}, 0, 250},
-};
-
 TEST(IndexRange, EveryWalkStaysInsideTheRecordAtBothEnds) {
-    for (const EndCase& c : kEndCases) {
+    for (const test::IndexEndCase& c : test::indexEndCases()) {
         const SegmentRecord& r = c.record;
         for (const std::int16_t width : {300, 40}) {
             const double posPerColumn = differenceAsDouble(c.viewEnd, c.viewStart) / (width - 1.0);
@@ -89,8 +68,8 @@ TEST(IndexRange, EveryWalkStaysInsideTheRecordAtBothEnds) {
 
             // All four drawings end, inside the saved state.
             const WindowedSamples<std::uint16_t> samples16(r);
-            const auto table = test::segmentTableBytes({r}, 1);
-            const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+            const test::CaseTable table({r}, 1);
+            const SegmentTable* segments = table.get();
             const TraceRequest request{c.viewStart, c.viewEnd, 100, 0, width, 200, 0, kDirectScaleMode};
             test::RecordingDevice thinned, thinned16, peaks, peaks16;
             drawTrace<Int32Samples>(thinned, samples.base, segments, request, kInitialPlotSettings);

@@ -32,8 +32,8 @@ namespace {
 
 TEST(NoAllocation, DrawingCallsAllocateNothing) {
     for (const test::TraceCase& c : test::crossBuildPeakCases()) {
-        const auto table = test::segmentTableBytes(c.segments, c.count);
-        const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+        const test::CaseTable table(c);
+        const SegmentTable* segments = table.get();
         test::CountingDevice device;
         const long before = allocations;
         if (!c.samples.empty()) drawTrace<Int32Samples>(device, c.samples.data(), segments, c.request, c.settings);

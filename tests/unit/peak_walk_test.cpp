@@ -28,8 +28,8 @@ std::vector<std::vector<DeviceCall>> recordedSegments(const TraceCase& c, bool s
                                                      bool keepsColumns = true) {
     test::RecordingDevice device;
     device.keepsColumns = keepsColumns;
-    const auto table = test::segmentTableBytes(c.segments, c.count);
-    const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+    const test::CaseTable table(c);
+    const SegmentTable* segments = table.get();
     if (sixteenBit) {
         drawPeaks<UInt16Samples>(device, c.samples16.data(), segments, c.request, c.settings, kernels);
     } else {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "dib_canvas.h"
 #include "grafolin.h"
-#include "emf_records.h"
 #include "grafolin_dll.h"
 #include "signal.h"
 
@@ -43,32 +43,22 @@ constexpr int kTitleHeight = 40;
 constexpr int kPlotWidth = kPanelWidth - 2 * kMargin;
 constexpr int kPlotHeight = kPanelHeight - kLabelHeight - kMargin;
 
+// The sheet of panels: a white DIB section with labels, grids and frames.
 class Sheet {
 public:
-    Sheet(int width, int height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        dc_ = CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        SelectObject(dc_, bitmap_);
-        fill({0, 0, width, height}, RGB(255, 255, 255));
+    Sheet(int width, int height) : canvas_(width, height), dc_(canvas_.dc()) {
         font_ = CreateFontA(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, "Arial");
         bold_ = CreateFontA(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, "Arial");
         SetBkMode(dc_, TRANSPARENT);
     }
     ~Sheet() {
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
+        SelectObject(dc_, GetStockObject(SYSTEM_FONT));
         DeleteObject(font_);
         DeleteObject(bold_);
     }
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
     HDC dc() const { return dc_; }
-    HBITMAP bitmap() const { return bitmap_; }
 
     void fill(RECT r, COLORREF color) {
         HBRUSH brush = CreateSolidBrush(color);
@@ -107,7 +97,7 @@ public:
         if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
         Gdiplus::GpBitmap* image = nullptr;
         bool saved = false;
-        if (Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap_, nullptr, &image) == Gdiplus::Ok) {
+        if (Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(canvas_.bitmap(), nullptr, &image) == Gdiplus::Ok) {
             const CLSID pngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
             saved = Gdiplus::DllExports::GdipSaveImageToFile(image, name.c_str(), &pngEncoder, nullptr) == Gdiplus::Ok;
             Gdiplus::DllExports::GdipDisposeImage(image);
@@ -117,8 +107,8 @@ public:
     }
 
 private:
+    hosted::DibCanvas canvas_;
     HDC dc_;
-    HBITMAP bitmap_;
     HFONT font_, bold_;
 };
 
@@ -154,11 +144,23 @@ HENHMETAFILE recordPanel(const hosted::GrafolinDll& g, const demo::Signal& signa
 
 // The points a call draws: its moves and lines (a PolylineTo counts each of
 // its points) in a metafile.
+int CALLBACK countPoints(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM counted) {
+    int& points = *reinterpret_cast<int*>(counted);
+    switch (record->iType) {
+        case EMR_MOVETOEX:
+        case EMR_LINETO: ++points; break;
+        case EMR_POLYLINETO: points += static_cast<int>(reinterpret_cast<const EMRPOLYLINETO*>(record)->cptl); break;
+        case EMR_POLYLINETO16:
+            points += static_cast<int>(reinterpret_cast<const EMRPOLYLINETO16*>(record)->cpts);
+            break;
+        default: break;
+    }
+    return 1;
+}
+
 int pointsDrawn(HENHMETAFILE metafile) {
     int points = 0;
-    for (const auto& call : hosted::callsInMetafile(metafile)) {
-        points += call.op == hosted::Op::MoveTo || call.op == hosted::Op::LineTo;
-    }
+    EnumEnhMetaFile(nullptr, metafile, countPoints, &points, nullptr);
     return points;
 }
 

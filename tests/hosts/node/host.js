@@ -11,7 +11,7 @@ const path = require('path');
 const koffi = require('koffi');
 const { loadGrafolin, segmentTable } = require('./grafolin-bindings.js');
 
-const [dllPath, casesPath, outFolder] = process.argv.slice(2);
+const [dllPath, casesPath, outFolder, headerVersion] = process.argv.slice(2);
 let failures = 0;
 function check(ok, what) {
   if (!ok) {
@@ -128,6 +128,8 @@ check(bytes.readUInt32LE(0) === 0x9ac6cdd7, 'the header starts with the placeabl
 let sum = 0;
 for (let k = 0; k < 10; k++) sum ^= bytes.readUInt16LE(2 * k);
 check(sum === bytes.readUInt16LE(20), "the header's checksum holds");
+
+check(grafolin.GrafolinVersion() === Number(headerVersion), `GrafolinVersion is the header's ${headerVersion}`);
 
 fs.writeSync(1, failures === 0 ? `node host (${process.arch}): all checks passed\n`
                                : `node host (${process.arch}): ${failures} checks failed\n`);

@@ -44,4 +44,5 @@ cp "$here/host.js" "$cache/host.js"
 rm -rf "$work"
 mkdir -p "$work"
 echo "== $arch: $("$root/scripts/wine-run.sh" "$prefix" "$node" --version | tr -d '\r')"
-"$root/scripts/wine-run.sh" "$prefix" "$node" "Z:$cache/host.js" "Z:$dll" "Z:$root/tests/hosts/cases.txt" "Z:$work"
+"$root/scripts/wine-run.sh" "$prefix" "$node" "Z:$cache/host.js" "Z:$dll" "Z:$root/tests/hosts/cases.txt" "Z:$work" \
+  "$("$root/tests/hosts/header_version.sh" "$root/include/grafolin.h")"

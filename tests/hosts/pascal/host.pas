@@ -195,6 +195,7 @@ end;
 
 var
   Cases: Text;
+  VersionText: string;
 begin
   Failures := 0;
   Check(SizeOf(TTraceSegment) = 24, 'a segment record is 24 bytes');
@@ -203,6 +204,8 @@ begin
   while not Eof(Cases) do DrawCase(Cases);
   Close(Cases);
   SaveAndCheck(ParamStr(2));
+  Str(GrafolinVersion, VersionText);
+  Check(VersionText = ParamStr(3), 'GrafolinVersion is the header''s ' + ParamStr(3));
   if Failures = 0 then
     WriteLn('pascal host: all checks passed')
   else

@@ -33,7 +33,7 @@ for mode in delphi default; do
   }
   cp "$dll" "$work/$mode/"
   echo "== $arch, $mode mode"
-  "$root/scripts/wine-run.sh" "$prefix" "$work/$mode/host.exe" "Z:$root/tests/hosts/cases.txt" "Z:$work/$mode" ||
-    status=1
+  "$root/scripts/wine-run.sh" "$prefix" "$work/$mode/host.exe" "Z:$root/tests/hosts/cases.txt" "Z:$work/$mode" \
+    "$("$root/tests/hosts/header_version.sh" "$root/include/grafolin.h")" || status=1
 done
 exit $status

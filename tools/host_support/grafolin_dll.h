@@ -1,6 +1,7 @@
 // Loads the real Grafolin.dll by file name, as any host does, and binds
 // every export in the export list by the name a host of this architecture
-// uses, typed by the public header's own declaration.
+// uses, typed by the public header's own declaration. For the demo, the
+// hosted tests and the benchmarks.
 #pragma once
 
 #include <windows.h>

@@ -14,10 +14,8 @@ namespace {
 
 template <typename Traits>
 void dump(const grafolin::test::TraceCase& c, const typename Traits::Sample* samples, const char* kind) {
-    const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
     grafolin::test::RecordingDevice device;
-    grafolin::drawTrace<Traits>(device, samples, reinterpret_cast<const SegmentTable*>(table.data()), c.request,
-                                c.settings);
+    grafolin::drawTrace<Traits>(device, samples, grafolin::test::CaseTable(c).get(), c.request, c.settings);
     std::cout << "case " << c.name << " " << kind << "\n" << grafolin::test::toString(device.calls);
 }
 
@@ -25,10 +23,9 @@ void dump(const grafolin::test::TraceCase& c, const typename Traits::Sample* sam
 // DLL may run the AVX2 ones: the calls must not differ).
 template <typename Traits>
 void dumpPeaks(const grafolin::test::TraceCase& c, const typename Traits::Sample* samples, const char* kind) {
-    const auto table = grafolin::test::segmentTableBytes(c.segments, c.count);
     grafolin::test::RecordingDevice device;
-    grafolin::drawPeaks<Traits>(device, samples, reinterpret_cast<const SegmentTable*>(table.data()), c.request,
-                                c.settings, grafolin::kSse2Kernels);
+    grafolin::drawPeaks<Traits>(device, samples, grafolin::test::CaseTable(c).get(), c.request, c.settings,
+                                grafolin::kSse2Kernels);
     std::cout << "case " << c.name << " " << kind << " peaks\n" << grafolin::test::toString(device.calls);
 }
 

@@ -1,6 +1,6 @@
 // A white, top-down, 24-bit DIB section selected into a memory context, with
-// the context's default one-pixel black pen: what the hosted tests and
-// benchmarks draw on.
+// the context's default one-pixel black pen: what the demo, the hosted tests
+// and the benchmarks draw on.
 #pragma once
 
 #include <windows.h>
