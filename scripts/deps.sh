@@ -6,7 +6,9 @@
 #        deps.sh test   what the demo needs, and g++, GoogleTest, clang with
 #                       its sanitizer and libFuzzer runtimes, Free Pascal with
 #                       its sources (the Pascal host's cross compilers are built
-#                       from them), and Node.js with npm when npm is missing
+#                       from them), mono's C# compiler (for the C# host, which
+#                       runs on .NET for Windows from npm), and Node.js with npm
+#                       when npm is missing
 #        deps.sh bench  what the tests need, and Google Benchmark
 #
 # As root it installs through apt-get; otherwise through sudo when sudo needs
@@ -22,7 +24,7 @@ case ${1:-test} in
   # Free Pascal: the amd64 packages by name, never the i386 fp-compiler,
   # which on this system would remove gcc, g++ and clang.
   test) packages+=("${demo_packages[@]}" g++ libgtest-dev clang libclang-rt-14-dev
-                   fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2)
+                   fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2 mono-mcs)
         # A Node.js of the machine's own (with its npm) is used as it is.
         command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
   bench) packages+=("${demo_packages[@]}" g++ libgtest-dev libbenchmark-dev) ;;
