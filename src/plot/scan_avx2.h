@@ -180,28 +180,60 @@ GRAFOLIN_AVX2 inline SampleExtremes extremes32Avx2(const std::int32_t* p, std::s
     return r;
 }
 
-// 16-bit samples of a column of one block at most widen to 32 bits, two
-// vectors of eight from each load, for the same one pass; longer columns keep
-// to blocks, where the minimum and maximum of 32 lanes at once is worth more.
+// How long a 16-bit column the one pass of extremes16Avx2 takes: each lane
+// counts its loads in 16 bits, and beyond a few blocks the blocked scan,
+// 32 samples a load, is cheaper.
+inline constexpr std::size_t kOnePass16Limit = 8 * kExtremesBlock;
+
+// The extreme of one 16-bit lane set (kept with the sign bit flipped, for
+// signed compares) and the least index among the lanes that hold it, index
+// = load * 16 + lane, all in 16 bits: minpos finds the least of eight.
+template <bool Least>
+[[gnu::always_inline]] GRAFOLIN_AVX2 inline std::int32_t acrossLanes16(const __m256i& flipped, const __m256i& loadAt,
+                                                                        std::size_t& index) {
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i ones = _mm256_set1_epi16(-1);
+    const __m256i value = _mm256_xor_si256(flipped, flip);  // the samples' own unsigned values
+    // The least of the values, or of their complements for the greatest.
+    const __m256i keyed = Least ? value : _mm256_xor_si256(value, ones);
+    const __m128i key8 = _mm_min_epu16(_mm256_castsi256_si128(keyed), _mm256_extracti128_si256(keyed, 1));
+    const auto key = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(key8)));
+    const auto extreme = static_cast<std::uint16_t>(Least ? key : static_cast<std::uint16_t>(~key));
+    const __m256i holds = _mm256_cmpeq_epi16(value, _mm256_set1_epi16(static_cast<short>(extreme)));
+    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i at = _mm256_add_epi16(_mm256_slli_epi16(loadAt, 4), lanes);
+    const __m256i offered = _mm256_blendv_epi8(ones, at, holds);
+    const __m128i offered8 = _mm_min_epu16(_mm256_castsi256_si128(offered), _mm256_extracti128_si256(offered, 1));
+    index = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(offered8)));
+    return extreme;
+}
+
+// 16-bit samples of a column of a few blocks at most in one pass of 16-bit
+// lanes: with the sign bit flipped, signed compares order them as unsigned
+// ones, and each lane keeps the load at which its extreme first appeared.
+// Longer columns keep to blocks, where the minimum and maximum of 32 lanes
+// at once is worth more.
 GRAFOLIN_AVX2 inline SampleExtremes extremes16Avx2(const std::uint16_t* p, std::size_t n) {
     if (n < 16) return extremes16Sse2(p, n);
-    if (n > kExtremesBlock) return extremesByBlocks<std::uint16_t, range16Avx2, firstOf16Avx2>(p, n);
-    const __m256i sixteen = _mm256_set1_epi32(16);
-    __m256i low = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i high = _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15);
-    const __m256i both = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i a = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(both));
-    LaneExtremes e{a, a, low, low};
-    track(e, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(both, 1)), high);
+    if (n > kOnePass16Limit) return extremesByBlocks<std::uint16_t, range16Avx2, firstOf16Avx2>(p, n);
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i one = _mm256_set1_epi16(1);
+    __m256i least = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), flip);
+    __m256i greatest = least;
+    __m256i load = _mm256_setzero_si256();
+    __m256i leastAt = load, greatestAt = load;
     std::size_t i = 16;
     for (; i + 16 <= n; i += 16) {
-        low = _mm256_add_epi32(low, sixteen);
-        high = _mm256_add_epi32(high, sixteen);
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        track(e, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)), low);
-        track(e, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1)), high);
+        load = _mm256_add_epi16(load, one);
+        const __m256i v = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), flip);
+        leastAt = _mm256_blendv_epi8(leastAt, load, _mm256_cmpgt_epi16(least, v));
+        least = _mm256_min_epi16(least, v);
+        greatestAt = _mm256_blendv_epi8(greatestAt, load, _mm256_cmpgt_epi16(v, greatest));
+        greatest = _mm256_max_epi16(greatest, v);
     }
-    SampleExtremes r = finish(e);
+    SampleExtremes r{};
+    r.least = acrossLanes16<true>(least, leastAt, r.leastAt);
+    r.greatest = acrossLanes16<false>(greatest, greatestAt, r.greatestAt);
     trackTail(r, p, i, n);
     return r;
 }

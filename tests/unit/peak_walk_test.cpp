@@ -155,6 +155,14 @@ TEST(SimdScans, AgreeWithAPlainLoopAtEveryLengthAndOffset) {
     wide[2500] = INT_MAX;
     narrow[3300] = 0;
     narrow[4100] = 65535;
+    // Within the short columns of the one-pass scans too, on both sides of
+    // the sign bit the 16-bit one flips.
+    narrow[700] = 0;
+    narrow[1100] = 65535;
+    narrow[1500] = 65535;
+    narrow[1800] = 0;
+    narrow[900] = 32767;
+    narrow[901] = 32768;
     // The kernels, and the plain scans the blocked ones are built from.
     struct KernelSet {
         const ScanKernels* table;
