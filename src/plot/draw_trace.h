@@ -54,10 +54,13 @@ void drawPeaks(Device& device, const typename Traits::Sample* samples, const Seg
         // picture of every sample.
         const PeakReduction reduction =
             device.keepsDeviceColumns() ? PeakReduction::PerDeviceColumn : PeakReduction::EverySample;
-        PeakWalk<Traits, PlotFrame<Device>> walk(samples, frame, request.valueBottom, kernels, reach, reduction);
+        PeakWalk<Traits, PlotFrame<Device>> walk(samples, frame, request.valueBottom, reach, reduction);
+        const ScanSource<typename Traits::Sample> scan(samples, kernels);
         const SegmentTableView table(segments);
         const std::int32_t count = table.count();
-        for (std::int32_t k = 0; k < count; ++k) walk.segment(table.record(k), request.viewStart, request.viewEnd);
+        for (std::int32_t k = 0; k < count; ++k) {
+            walk.segment(table.record(k), request.viewStart, request.viewEnd, scan);
+        }
         walk.finish();
     }
     frame.restore();

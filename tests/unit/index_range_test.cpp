@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "plot/draw_trace.h"
@@ -17,6 +18,7 @@
 #include "plot/scan_kernels.h"
 #include "plot/visible_run.h"
 #include "index_end_cases.h"
+#include "peak_cases.h"
 #include "recording_device.h"
 #include "trace_cases.h"
 
@@ -80,6 +82,41 @@ TEST(IndexRange, EveryWalkStaysInsideTheRecordAtBothEnds) {
                 EXPECT_EQ(device->calls.back().op, test::Op::RestoreDC) << c.why;
                 EXPECT_LE(device->points().size(), 4u * r.lastIndex - 4u * r.firstIndex + 8u) << c.why;
             }
+        }
+    }
+}
+
+// The same peak-preserving drawing with the records' indices moved
+// elsewhere in the index range (the samples pointer moved to match) makes
+// the same calls: at negative indices, at the bottom of the range and at
+// its top. (The thinning walk's pick truncates the index itself toward zero,
+// so its picks, by its rule, do depend on where the indices lie.)
+TEST(IndexRange, MovingTheIndicesChangesNoCall) {
+    const auto cases = test::peakCases(48, 20000);
+    for (const test::TraceCase& c : cases) {
+        const auto count = static_cast<std::int64_t>(c.samples.size());
+        for (const std::int64_t base : {-count, std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX} - count + 1}) {
+            test::TraceCase moved = c;
+            for (SegmentRecord& r : moved.segments) {
+                r.firstIndex = static_cast<std::int32_t>(r.firstIndex + base);
+                r.lastIndex = static_cast<std::int32_t>(r.lastIndex + base);
+            }
+            auto shifted = [&](const auto* samples) {
+                using Sample = std::remove_cv_t<std::remove_pointer_t<decltype(samples)>>;
+                return reinterpret_cast<const Sample*>(reinterpret_cast<std::uintptr_t>(samples) -
+                                                       static_cast<std::uintptr_t>(static_cast<std::intptr_t>(base)) *
+                                                           sizeof(Sample));
+            };
+            const test::CaseTable table(c), movedTable(moved);
+            test::RecordingDevice peaks, movedPeaks, peaks16, movedPeaks16;
+            drawPeaks<Int32Samples>(peaks, c.samples.data(), table.get(), c.request, c.settings, kSse2Kernels);
+            drawPeaks<Int32Samples>(movedPeaks, shifted(c.samples.data()), movedTable.get(), c.request, c.settings,
+                                    kSse2Kernels);
+            drawPeaks<UInt16Samples>(peaks16, c.samples16.data(), table.get(), c.request, c.settings, kSse2Kernels);
+            drawPeaks<UInt16Samples>(movedPeaks16, shifted(c.samples16.data()), movedTable.get(), c.request,
+                                     c.settings, kSse2Kernels);
+            EXPECT_EQ(movedPeaks.calls, peaks.calls) << c.name << ", from index " << base;
+            EXPECT_EQ(movedPeaks16.calls, peaks16.calls) << c.name << ", 16-bit, from index " << base;
         }
     }
 }

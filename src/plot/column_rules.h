@@ -1,0 +1,138 @@
+// The rules of the peak-preserving walk for one device column, as pure
+// functions: where a column's samples end, which of them a column keeps,
+// and which the segment's last column keeps. Within one device column every
+// line of the trace is vertical, so a few samples give the pixels of all.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "plot/scan_sse2.h"
+
+namespace grafolin {
+
+// The samples a column keeps, in the order they are drawn: at most five,
+// the column's first sample first.
+struct KeptSamples {
+    std::int32_t at[5];
+    int count = 0;
+
+    void add(std::int32_t index) { at[count++] = index; }
+};
+
+// The last index of the column that starts at i0, no further than last:
+// near the previous column's width first (columns of dense data differ by a
+// sample at most), then doubling and halving, each probe asking inColumn(j)
+// whether sample j lies in the column. Columns only grow (or only shrink)
+// with the index, so a column's samples are contiguous. 64 bits, so that a
+// record ending at INT32_MAX ends the search.
+template <typename InColumn>
+std::int32_t findColumnEnd(std::int32_t i0, std::int32_t last, std::int64_t guess, InColumn inColumn) {
+    const std::int64_t end = last;
+    std::int64_t good = i0;      // known to be in the column
+    std::int64_t bad = end + 1;  // known to be past it
+    const std::int64_t guessed = i0 + guess - 1;
+    if (guessed > good && guessed <= end) {
+        if (inColumn(guessed)) {
+            good = guessed;
+            if (good == end || !inColumn(good + 1)) return static_cast<std::int32_t>(good);
+            ++good;
+        } else {
+            bad = guessed;
+            if (inColumn(bad - 1)) return static_cast<std::int32_t>(bad - 1);
+            --bad;
+        }
+    }
+    for (std::int64_t stride = 1; bad == end + 1;) {
+        const std::int64_t j = good + stride > end ? end : good + stride;
+        if (j == good) break;
+        if (!inColumn(j)) {
+            bad = j;
+            break;
+        }
+        good = j;
+        stride *= 2;
+    }
+    while (bad - good > 1) {
+        const std::int64_t mid = good + (bad - good) / 2;
+        if (inColumn(mid)) {
+            good = mid;
+        } else {
+            bad = mid;
+        }
+    }
+    return static_cast<std::int32_t>(good);
+}
+
+// Samples a..b (a < b) of a column that is not the segment's last: the
+// first, the least and the greatest value at their first occurrences
+// (offsets from a in e), in order, and the last. The value's extremes are
+// the rows' extremes; which of the two comes first changes no pixel, as the
+// line leaving the column's last point draws its own.
+inline KeptSamples columnKept(std::int32_t a, std::int32_t b, const SampleExtremes& e) {
+    KeptSamples kept;
+    kept.add(a);
+    if (e.least != e.greatest) {
+        const auto leastAt = static_cast<std::int32_t>(a + static_cast<std::int64_t>(e.leastAt));
+        const auto greatestAt = static_cast<std::int32_t>(a + static_cast<std::int64_t>(e.greatestAt));
+        const std::int32_t j1 = leastAt < greatestAt ? leastAt : greatestAt;
+        const std::int32_t j2 = leastAt < greatestAt ? greatestAt : leastAt;
+        if (j1 != a && j1 != b) kept.add(j1);
+        if (j2 != a && j2 != b) kept.add(j2);
+    }
+    kept.add(b);
+    return kept;
+}
+
+// Whether a vertical line from row `from` to row `to` draws row `row`: GDI
+// draws a line's first pixel and every pixel up to its last, never the last
+// itself.
+constexpr bool drawsRow(double from, double to, double row) {
+    if (from == to) return false;
+    return from < to ? row >= from && row < to : row <= from && row > to;
+}
+
+// Samples a..b (a < b, rowOf(a) and rowOf(b) finite) of the segment's last
+// column, where no line leaves the last point: the first, the lowest and the
+// highest row at their first occurrences in order, the last; and where the
+// trace ends on a row it left earlier that none of those lines draw, the
+// sample where it first leaves that row, after the first kept sample on it,
+// so that the row's pixel is drawn. rowOf(j) is sample j's clamped device
+// row; one pass over the column.
+template <typename RowOf>
+KeptSamples lastColumnKept(std::int32_t a, std::int32_t b, RowOf rowOf) {
+    const double endRow = rowOf(b);
+    std::int32_t lowest = a, highest = a;
+    std::optional<std::int32_t> leaving;  // the first sample after one on endRow that is not
+    double lowRow = rowOf(a), highRow = lowRow, previous = lowRow;
+    bool wholeDraws = false;
+    for (std::int64_t next = static_cast<std::int64_t>(a) + 1; next <= b; ++next) {
+        const auto j = static_cast<std::int32_t>(next);
+        const double y = rowOf(j);
+        if (y < lowRow) lowRow = y, lowest = j;
+        if (y > highRow) highRow = y, highest = j;
+        if (drawsRow(previous, y, endRow)) {
+            wholeDraws = true;
+            if (!leaving && previous == endRow) leaving = j;
+        }
+        previous = y;
+    }
+    KeptSamples kept;
+    for (std::int32_t j : {a, lowest < highest ? lowest : highest, lowest < highest ? highest : lowest, b}) {
+        if (kept.count == 0 || kept.at[kept.count - 1] != j) kept.add(j);
+    }
+    bool keptDraws = false;
+    for (int k = 0; k + 1 < kept.count; ++k) keptDraws |= drawsRow(rowOf(kept.at[k]), rowOf(kept.at[k + 1]), endRow);
+    if (wholeDraws && !keptDraws && leaving) {
+        for (int k = 0; k < kept.count; ++k) {
+            if (rowOf(kept.at[k]) != endRow) continue;
+            for (int m = kept.count; m > k + 1; --m) kept.at[m] = kept.at[m - 1];
+            kept.at[k + 1] = *leaving;
+            ++kept.count;
+            break;
+        }
+    }
+    return kept;
+}
+
+}  // namespace grafolin

@@ -1,0 +1,35 @@
+// Where the peak walk gets a column's extremes: the least and the greatest
+// sample of an index range, each with the offset of its first occurrence.
+// The scan reads every sample of the range with the SIMD kernels the module
+// chose.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+
+#include "plot/scan_kernels.h"
+
+namespace grafolin {
+
+template <typename S>
+concept ExtremesSource = requires(const S& source, std::int32_t a, std::int32_t b) {
+    // Samples a..b, a <= b, inside the record.
+    { source.extremes(a, b) } -> std::same_as<SampleExtremes>;
+};
+
+template <typename Sample>
+class ScanSource {
+public:
+    ScanSource(const Sample* samples, const ScanKernels& kernels) : samples_(samples), kernels_(kernels) {}
+
+    SampleExtremes extremes(std::int32_t a, std::int32_t b) const {
+        return scanExtremes(kernels_, samples_ + a, static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1));
+    }
+
+private:
+    const Sample* samples_;
+    const ScanKernels& kernels_;
+};
+
+}  // namespace grafolin
