@@ -236,11 +236,12 @@ short GRAFOLIN_CALL DrawGraph2(void *dc, const uint16_t *samples, const SegmentT
  * into PolylineTo calls, whatever the sample count.
  *
  * World transforms: the reduction per device column holds wherever a
- * logical column lands on one column (or one row) of pixels: the identity,
- * scaling, mirroring, 90-degree turns. When dc is in GM_ADVANCED mode with a
- * world transform that rotates or shears otherwise, every sample's point in
- * view is sent instead (the same picture, exactly, at the cost of a host's
- * own Polyline of every sample).
+ * logical column lands on one column (or one row) of pixels and no two
+ * logical rows on one pixel: the identity, mirroring, 90-degree turns, and
+ * scaling that does not shrink the rows' axis. When dc is in GM_ADVANCED
+ * mode with a world transform that rotates or shears otherwise, or shrinks
+ * the rows' axis, every sample's point in view is sent instead (the same
+ * picture, exactly, at the cost of a host's own Polyline of every sample).
  *
  * The module picks its SIMD kernels when it loads: AVX2 where the processor
  * and the system support it, SSE2 otherwise; both give the same calls. As a
@@ -317,9 +318,9 @@ int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
  * file.
  *
  * Saves may run on several threads at once. Saves of one process to one
- * name commit one at a time: each returns 1 (its drawing was whole at the
- * name when its call ended) or 0, the name ends holding one of the whole
- * drawings, and no temporary file is left. Saves from several processes to
+ * name commit one at a time: each returns 1 (its whole drawing was moved
+ * onto the name, where a later save may replace it) or 0, the name ends
+ * holding one of the whole drawings, and no temporary file is left. Saves from several processes to
  * one name are not coordinated beyond what the platform's replace does.
  */
 int32_t GRAFOLIN_CALL CreateAPMFile(void *metafile, const char *fileName, short left, short top,

@@ -184,6 +184,9 @@ GRAFOLIN_AVX2 inline SampleExtremes extremes32Avx2(const std::int32_t* p, std::s
 // counts its loads in 16 bits, and beyond a few blocks the blocked scan,
 // 32 samples a load, is cheaper.
 inline constexpr std::size_t kOnePass16Limit = 8 * kExtremesBlock;
+// Every index load * 16 + lane must stay below 0xFFFF, the reduction's "no
+// index" for lanes that do not hold the extreme.
+static_assert(kOnePass16Limit < 0xFFFF, "16-bit lane indices would overflow");
 
 // The extreme of one 16-bit lane set (kept with the sign bit flipped, for
 // signed compares) and the least index among the lanes that hold it, index

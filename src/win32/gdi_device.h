@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstddef>
 
 #include "plot/device.h"
@@ -28,13 +29,17 @@ public:
         PolylineTo(dc_, reinterpret_cast<const POINT*>(points), static_cast<DWORD>(count));
     }
     void intersectClipRect(int left, int top, int right, int bottom) { IntersectClipRect(dc_, left, top, right, bottom); }
-    // The world transform acts only in the advanced graphics mode; it keeps
-    // columns when it scales each axis on its own or swaps them.
+    // The world transform acts only in the advanced graphics mode. The
+    // reduction per column holds where it scales each axis on its own or
+    // swaps them, and does not shrink the axis the rows lie along: rows
+    // merged into one pixel would make a line of the reduced trace vanish.
     bool keepsDeviceColumns() {
         if (GetGraphicsMode(dc_) != GM_ADVANCED) return true;
         XFORM form{};
         if (!GetWorldTransform(dc_, &form)) return true;
-        return (form.eM12 == 0.0f && form.eM21 == 0.0f) || (form.eM11 == 0.0f && form.eM22 == 0.0f);
+        if (form.eM12 == 0.0f && form.eM21 == 0.0f) return std::fabs(form.eM22) >= 1.0f;
+        if (form.eM11 == 0.0f && form.eM22 == 0.0f) return std::fabs(form.eM21) >= 1.0f;
+        return false;
     }
 
 private:

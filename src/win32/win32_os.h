@@ -46,7 +46,14 @@ public:
     void globalUnlock(OsHandle block) { GlobalUnlock(block); }
     void globalFree(OsHandle block) { GlobalFree(block); }
 
-    std::uint32_t fileAttributes(const char* name) { return GetFileAttributesA(name); }
+    // kNoFile only when nothing has the name; a name whose attributes cannot
+    // be read (access denied, say) counts as a file that is there.
+    std::uint32_t fileAttributes(const char* name) {
+        const DWORD attributes = GetFileAttributesA(name);
+        if (attributes != INVALID_FILE_ATTRIBUTES) return attributes;
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kNoFile : FILE_ATTRIBUTE_NORMAL;
+    }
     // For writing without truncating, sharing everything, so that a device
     // or a pipe can be told from a disk file before anything is written.
     OsHandle openExisting(const char* name) {
@@ -81,6 +88,7 @@ public:
     // only a handle that does not share deletion makes that fail with a
     // sharing violation.
     bool heldWithoutDeleteSharing(const char* name) {
+        const FileCommitLock one;  // never while another save's replace or move runs
         HANDLE probe = CreateFileA(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe != INVALID_HANDLE_VALUE) {

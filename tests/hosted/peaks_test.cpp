@@ -178,13 +178,29 @@ HOSTED_TEST(peaks, AnyWorldTransformKeepsThePixelsOfEverySamplesPolyline) {
         {"a 0.3 shear", {1.0f, 0.0f, 0.3f, 1.0f, 0.0f, 0.0f}},
         {"a 90-degree rotation", {0.0f, 1.0f, -1.0f, 0.0f, 300.0f, 0.0f}},
         {"axis-aligned scaling", {1.5f, 0.0f, 0.0f, 0.75f, 5.0f, 7.0f}},
+        {"rows shrunk to a quarter", {1.0f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f}},
+        {"rows shrunk to a half, mirrored", {1.0f, 0.0f, 0.0f, -0.5f, 0.0f, 150.0f}},
+        {"a 90-degree rotation shrinking the rows", {0.0f, 1.0f, -0.5f, 0.0f, 200.0f, 0.0f}},
     };
-    const auto cases = grafolin::test::peakCases(24, 20000);
+    // Generated cases, and single columns that end on a row they left,
+    // where rows merged by a transform would lose the last line's pixel.
+    std::vector<TraceCase> cases;
+    const auto generated = grafolin::test::peakCases(24, 20000);
+    for (std::size_t n = 0; n < generated.size(); ++n) {
+        if (n % 8 != 3) cases.push_back(generated[n]);  // far values: cut at the reach, which the logical reference does not do
+    }
+    for (const std::vector<std::int32_t>& column : {std::vector<std::int32_t>{40, 89, 40, 88},
+                                                    std::vector<std::int32_t>{8, 5, 7, 5},
+                                                    std::vector<std::int32_t>{60, 10, 10, 61, 10}}) {
+        TraceCase c = grafolin::test::bandCase("one column ending on a row it left", column);
+        c.request.height = 201;
+        c.segments = {{0.001, 0, static_cast<std::int32_t>(column.size()) - 1, 0, 0}};
+        c.samples16.assign(column.begin(), column.end());
+        cases.push_back(c);
+    }
     int checked = 0;
     for (const Transform& form : transforms) {
-        for (std::size_t n = 0; n < cases.size(); ++n) {
-            const TraceCase& c = cases[n];
-            if (n % 8 == 3) continue;  // far values: cut at the reach, which the logical reference does not do
+        for (const TraceCase& c : cases) {
             for (const bool sixteenBit : {false, true}) {
                 const int width = c.request.width + 300, height = c.request.height + 300;
                 hosted::DibCanvas drawn(width, height), expected(width, height);

@@ -66,7 +66,7 @@ inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
         const auto run = visibleRun(s, r.viewStart, r.viewEnd, posPerColumn);
         if (!run || run->lastDrawn <= run->firstDrawn) continue;
         std::vector<ReferencePoint> points;
-        for (std::int32_t i = run->firstDrawn; i <= run->lastDrawn; ++i) {
+        for (std::int64_t i = run->firstDrawn; i <= run->lastDrawn; ++i) {
             const double column =
                 ((static_cast<double>(i - s.firstIndex) * s.step + static_cast<double>(s.startPos)) -
                  static_cast<double>(r.viewStart)) /

@@ -3,9 +3,11 @@
 // with this file into one AnyCPU assembly, which the 32-bit .NET runtime
 // runs against the x86 module and the 64-bit one against the x64 module.
 // It draws every case of the hosts' table (tests/hosts/cases.txt) into a
-// white DIB section made through GDI, checks the expected pixels, the return
-// values and the stack depth across each call, saves a placeable metafile
-// file and checks its header, and exits with 0 when every check passed.
+// white DIB section made through GDI, checks the expected pixels and the
+// return values, saves a placeable metafile file and checks its header, and
+// exits with 0 when every check passed. (A stack the callee leaves moved
+// cannot be seen from C#: .NET's call stub restores its caller's frame. A
+// declaration that passes the wrong arguments shows in the pixels.)
 //   usage: dotnet host.dll CASES_FILE OUTPUT_FOLDER HEADER_VERSION
 using System;
 using System.Collections.Generic;
@@ -148,17 +150,6 @@ static class Host
         Console.WriteLine("FAILED: " + what);
     }
 
-    // Where the stack ends now: a stdcall callee must remove exactly its own
-    // arguments, and a declaration that passes the wrong ones would leave
-    // the caller's stack moved. Not inlined, so each call starts a frame at
-    // the caller's stack pointer.
-    [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
-    static unsafe long StackEnd()
-    {
-        byte* here = stackalloc byte[16];
-        return (long)here;
-    }
-
     static short Draw(HostCase c, Canvas canvas)
     {
         byte[] table = SegmentTable.Build(c.Segments);
@@ -183,9 +174,7 @@ static class Host
         Gdi.LineTo(recorder, 300, 200);
         IntPtr metafile = Gdi.CloseEnhMetaFile(recorder);
         string name = Path.Combine(folder, "csharp-host.apm");
-        long before = StackEnd();
         Check(Grafolin.CreateAPMFile(metafile, name, 0, 0, 300, 200) == 1, "CreateAPMFile saves the file");
-        Check(StackEnd() == before, "CreateAPMFile: the stack ends where it did");
         Gdi.DeleteEnhMetaFile(metafile);
         byte[] bytes = File.ReadAllBytes(name);
         Check(bytes.Length > 22 + 18, "a metafile follows the header");
@@ -205,11 +194,9 @@ static class Host
         {
             using (var canvas = new Canvas(c.CanvasWidth, c.CanvasHeight))
             {
-                long before = StackEnd();
                 Check(Grafolin.DrawSetReso(c.Settings[0], c.Settings[1]) == c.Settings[0], c.Name + ": DrawSetReso");
                 Check(Grafolin.DrawSetOffset(c.Settings[2], c.Settings[3]) == c.Settings[2], c.Name + ": DrawSetOffset");
                 Check(Draw(c, canvas) == 0, c.Name + ": the drawing call returns 0");
-                Check(StackEnd() == before, c.Name + ": the stack ends where it did");
                 foreach (Probe p in c.Probes)
                     Check(canvas.Black(p.X, p.Y) == p.Black,
                           c.Name + ": pixel " + p.X + "," + p.Y + (p.Black ? " black" : " white"));

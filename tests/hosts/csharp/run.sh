@@ -53,7 +53,7 @@ for assembly in System.Private.CoreLib System.Runtime System.Console System.Runt
                 System.IO.FileSystem System.Collections System.Runtime.Extensions; do
   references_args+=("-r:$references/$assembly.dll")
 done
-(cd "$work" && mcs -nologo -noconfig -nostdlib -unsafe -nowarn:1702 -warnaserror -target:exe -out:host.dll \
+(cd "$work" && mcs -nologo -noconfig -nostdlib -nowarn:1702 -warnaserror -target:exe -out:host.dll \
    "${references_args[@]}" grafolin.cs host.cs) || { echo "the C# host does not compile"; exit 1; }
 # The framework the assembly asks for; the x64 runtime (2.2) rolls forward to it.
 printf '{ "runtimeOptions": { "framework": { "name": "Microsoft.NETCore.App", "version": "2.1.0" } } }\n' \
