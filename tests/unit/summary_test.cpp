@@ -1,0 +1,182 @@
+// The summary against a plain loop: the extremes and their first
+// occurrences over random ranges, for summaries built at once and by random
+// sequences of appends (the array moving between them), both sample types;
+// a sweep that fails each allocation of a create and of an append in turn;
+// and what the levels cost against the samples.
+#include "plot/summary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+#include <set>
+#include <vector>
+
+#include "trace_cases.h"
+
+namespace grafolin {
+namespace {
+
+// Memory that fails the n-th allocation when asked, and knows what is live.
+struct CountingMemory {
+    int failAt = 0;
+    int allocations = 0;
+    std::set<void*> live;
+
+    void* allocate(std::size_t bytes) {
+        if (++allocations == failAt) return nullptr;
+        void* block = std::malloc(bytes);
+        live.insert(block);
+        return block;
+    }
+    void release(void* block) {
+        EXPECT_EQ(live.erase(block), 1u) << "released once, and only what was allocated";
+        std::free(block);
+    }
+};
+
+std::vector<const ScanKernels*> kernelSets() {
+    std::vector<const ScanKernels*> sets = {&kSse2Kernels};
+    if (__builtin_cpu_supports("avx2")) sets.push_back(&kAvx2Kernels);
+    return sets;
+}
+
+template <typename Sample>
+std::vector<Sample> randomSamples(test::CaseRandom& random, std::int32_t n) {
+    std::vector<Sample> v(static_cast<std::size_t>(n));
+    // Few distinct values, so extremes recur and only the first occurrence
+    // may be named; now and then the type's ends.
+    for (auto& s : v) {
+        s = static_cast<Sample>(random.chance(1) ? (random.chance(50) ? std::numeric_limits<Sample>::max()
+                                                                      : std::numeric_limits<Sample>::min())
+                                                 : random.between(100, 140));
+    }
+    return v;
+}
+
+template <typename Sample>
+void expectExtremesOfRandomRanges(const SampleSummary<Sample>& summary, const std::vector<Sample>& samples,
+                                  const ScanKernels& kernels, test::CaseRandom& random, const std::string& why) {
+    const auto n = static_cast<std::int32_t>(samples.size());
+    for (int k = 0; k < 300; ++k) {
+        std::int32_t a = random.between(0, n - 1);
+        std::int32_t b = random.chance(30) ? random.between(a, n - 1)
+                                           : std::min(n - 1, a + random.between(0, random.chance(50) ? 600 : 20000));
+        const auto [lo, hi] = std::minmax_element(samples.begin() + a, samples.begin() + b + 1);
+        const SampleExtremes e = summary.extremes(kernels, a, b);
+        ASSERT_EQ(e.least, static_cast<std::int32_t>(*lo)) << why << " " << a << ".." << b;
+        ASSERT_EQ(e.greatest, static_cast<std::int32_t>(*hi)) << why << " " << a << ".." << b;
+        ASSERT_EQ(e.leastAt, static_cast<std::size_t>(lo - samples.begin() - a)) << why << " " << a << ".." << b;
+        ASSERT_EQ(e.greatestAt,
+                  static_cast<std::size_t>(std::find(samples.begin() + a, samples.end(), *hi) - samples.begin() - a))
+            << why << " " << a << ".." << b;
+
+        // The first sample at or below a threshold, and at or above one.
+        const std::int32_t t = random.between(98, 142);
+        for (const bool below : {true, false}) {
+            auto holds = [&](std::int32_t v) { return below ? v <= t : v >= t; };
+            auto mayHold = [&](std::int32_t least, std::int32_t greatest) { return below ? least <= t : greatest >= t; };
+            const auto at = std::find_if(samples.begin() + a, samples.begin() + b + 1,
+                                         [&](Sample s) { return holds(static_cast<std::int32_t>(s)); });
+            const std::optional<std::int32_t> expected =
+                at == samples.begin() + b + 1 ? std::nullopt
+                                              : std::optional<std::int32_t>(static_cast<std::int32_t>(at - samples.begin()));
+            ASSERT_EQ(summary.firstWhere(kernels, a, b, holds, mayHold), expected)
+                << why << " " << a << ".." << b << (below ? " at or below " : " at or above ") << t;
+        }
+    }
+}
+
+template <typename Sample>
+void checkSummaries(const char* kind) {
+    test::CaseRandom random(2026);
+    for (const ScanKernels* kernels : kernelSets()) {
+        for (const std::int32_t n : {1, 255, 256, 257, 4096, 4097, 70000, 1100000}) {
+            const auto samples = randomSamples<Sample>(random, n);
+            CountingMemory memory;
+            SampleSummary<Sample> whole;
+            ASSERT_TRUE(whole.append(memory, *kernels, samples.data(), n));
+            expectExtremesOfRandomRanges(whole, samples, *kernels, random,
+                                         std::string(kind) + ", built at once, " + std::to_string(n));
+
+            // The same samples appended in random batches, the host's array
+            // moving (a fresh copy) before some of them.
+            SampleSummary<Sample> grown;
+            std::vector<Sample> host;
+            for (std::int32_t have = 0; have < n;) {
+                const std::int32_t next = std::min(n, have + random.between(0, random.chance(20) ? 5000 : 300));
+                if (random.chance(30)) host = std::vector<Sample>(host);
+                host.insert(host.end(), samples.begin() + have, samples.begin() + next);
+                ASSERT_TRUE(grown.append(memory, *kernels, host.data(), next));
+                have = next;
+            }
+            EXPECT_EQ(grown.levelBytes(), whole.levelBytes()) << kind << " " << n;
+            expectExtremesOfRandomRanges(grown, host, *kernels, random,
+                                         std::string(kind) + ", built by appends, " + std::to_string(n));
+            EXPECT_FALSE(grown.append(memory, *kernels, host.data(), n - 1)) << "a count below the summarised one";
+            EXPECT_EQ(grown.count(), n);
+            whole.releaseAll(memory);
+            grown.releaseAll(memory);
+            EXPECT_TRUE(memory.live.empty());
+        }
+    }
+}
+
+TEST(Summary, ExtremesAndFirstOccurrencesAgreeWithAPlainLoop) {
+    checkSummaries<std::int32_t>("32-bit");
+    checkSummaries<std::uint16_t>("16-bit");
+}
+
+TEST(Summary, AFailedAllocationLeavesTheSummaryAsItWas) {
+    test::CaseRandom random(7);
+    const auto samples = randomSamples<std::int32_t>(random, 300000);
+    for (const std::int32_t start : {0, 70000}) {
+        int succeededAt = 0;
+        for (int failAt = 1; succeededAt == 0; ++failAt) {
+            CountingMemory memory;
+            SampleSummary<std::int32_t> summary;
+            ASSERT_TRUE(summary.append(memory, kSse2Kernels, samples.data(), start));
+            const std::size_t bytes = summary.levelBytes();
+            const std::size_t liveBefore = memory.live.size();
+            memory.failAt = memory.allocations + failAt;
+            if (summary.append(memory, kSse2Kernels, samples.data(), 300000)) {
+                succeededAt = failAt;
+            } else {
+                EXPECT_EQ(summary.count(), start) << failAt;
+                EXPECT_EQ(summary.levelBytes(), bytes) << failAt;
+                EXPECT_EQ(memory.live.size(), liveBefore) << failAt << ": nothing of the failed call kept";
+                if (start > 0) {
+                    const SampleExtremes e = summary.extremes(kSse2Kernels, 0, start - 1);
+                    const auto [lo, hi] = std::minmax_element(samples.begin(), samples.begin() + start);
+                    EXPECT_EQ(e.least, *lo);
+                    EXPECT_EQ(e.greatest, *hi);
+                }
+            }
+            summary.releaseAll(memory);
+            EXPECT_TRUE(memory.live.empty());
+        }
+        EXPECT_GT(succeededAt, 1) << "the sweep reached allocations to fail";
+    }
+}
+
+TEST(Summary, LevelsCostAFewPercentOfTheSamples) {
+    for (const std::int32_t n : {1000, 100000, 10000000}) {
+        CountingMemory memory;
+        const std::vector<std::int32_t> wide(static_cast<std::size_t>(n), 5);
+        const std::vector<std::uint16_t> narrow(static_cast<std::size_t>(n), 5);
+        SampleSummary<std::int32_t> s32;
+        SampleSummary<std::uint16_t> s16;
+        ASSERT_TRUE(s32.append(memory, kSse2Kernels, wide.data(), n));
+        ASSERT_TRUE(s16.append(memory, kSse2Kernels, narrow.data(), n));
+        EXPECT_LE(static_cast<double>(s32.levelBytes()), 0.035 * 4.0 * n) << n;
+        EXPECT_LE(static_cast<double>(s16.levelBytes()), 0.035 * 2.0 * n) << n;
+        s32.releaseAll(memory);
+        s16.releaseAll(memory);
+    }
+}
+
+}  // namespace
+}  // namespace grafolin
