@@ -135,4 +135,62 @@ KeptSamples lastColumnKept(std::int32_t a, std::int32_t b, RowOf rowOf) {
     return kept;
 }
 
+// The same samples as lastColumnKept, from extremes and first-where
+// queries instead of a pass: for a long last column of a summarised record.
+// e holds the extremes of a..b; rowOfValue must be monotone in the value
+// (either way) and finite, as the clamped device row is wherever the scales
+// are finite numbers; valueAt(j) is sample j's value; firstWhere(from, to,
+// holds, mayHold) gives the first sample of from..to whose value holds,
+// mayHold(least, greatest) telling whether a run of samples has one. A
+// predicate on the row of a value is a threshold in the value, so a run has
+// a value that meets it exactly when one of its two extremes does.
+//
+// Within one column the line between the lowest and the highest row draws
+// every row strictly between them, so only a trace that ends on its lowest
+// or its highest row can need the extra sample: the first that leaves that
+// row after the trace first reaches it.
+template <typename RowOfValue, typename ValueAt, typename FirstWhere>
+KeptSamples lastColumnKeptByQueries(std::int32_t a, std::int32_t b, const SampleExtremes& e, RowOfValue rowOfValue,
+                                    ValueAt valueAt, FirstWhere firstWhere) {
+    auto first = [&](std::int32_t from, auto rowHolds) {
+        return firstWhere(
+            from, b, [=](std::int32_t v) { return rowHolds(rowOfValue(v)); },
+            [=](std::int32_t least, std::int32_t greatest) {
+                return rowHolds(rowOfValue(least)) || rowHolds(rowOfValue(greatest));
+            });
+    };
+    auto rowOf = [&](std::int32_t j) { return rowOfValue(valueAt(j)); };
+    const double leastRow = rowOfValue(e.least), greatestRow = rowOfValue(e.greatest);
+    const double lowRow = leastRow < greatestRow ? leastRow : greatestRow;
+    const double highRow = leastRow < greatestRow ? greatestRow : leastRow;
+    const std::int32_t lowest = *first(a, [=](double row) { return row <= lowRow; });
+    const std::int32_t highest = *first(a, [=](double row) { return row >= highRow; });
+    KeptSamples kept;
+    for (std::int32_t j : {a, lowest < highest ? lowest : highest, lowest < highest ? highest : lowest, b}) {
+        if (kept.count == 0 || kept.at[kept.count - 1] != j) kept.add(j);
+    }
+    const double endRow = rowOf(b);
+    if (lowRow == highRow || (endRow != lowRow && endRow != highRow)) return kept;
+    // The trace ends on an extreme row: the lines that draw it are those
+    // that leave it, and the first leaves it after the first sample on it.
+    const bool onLowest = endRow == lowRow;
+    const std::int32_t reached = onLowest ? lowest : highest;
+    if (reached >= b) return kept;
+    const std::optional<std::int32_t> leaving =
+        onLowest ? first(reached + 1, [=](double row) { return row > endRow; })
+                 : first(reached + 1, [=](double row) { return row < endRow; });
+    if (!leaving) return kept;
+    bool keptDraws = false;
+    for (int k = 0; k + 1 < kept.count; ++k) keptDraws |= drawsRow(rowOf(kept.at[k]), rowOf(kept.at[k + 1]), endRow);
+    if (keptDraws) return kept;
+    for (int k = 0; k < kept.count; ++k) {
+        if (rowOf(kept.at[k]) != endRow) continue;
+        for (int m = kept.count; m > k + 1; --m) kept.at[m] = kept.at[m - 1];
+        kept.at[k + 1] = *leaving;
+        ++kept.count;
+        break;
+    }
+    return kept;
+}
+
 }  // namespace grafolin

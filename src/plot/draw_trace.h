@@ -34,10 +34,13 @@ void drawTrace(Device& device, const typename Traits::Sample* samples, const Seg
 // One peak-preserving drawing call: the set-up of drawTrace, a clip to the
 // band's rows inside the saved state (so the tear-down undoes it and the
 // host's own clip region still applies), the every-sample walk of each
-// record, tear-down.
+// record, tear-down. With a summary of these very samples (the array at the
+// address the summary was last given), each column's extremes come from it
+// where it covers them; the calls are the same either way.
 template <SampleTraits Traits, DrawingDevice Device>
 void drawPeaks(Device& device, const typename Traits::Sample* samples, const SegmentTable* segments,
-               const TraceRequest& request, const PlotSettings& settings, const ScanKernels& kernels) {
+               const TraceRequest& request, const PlotSettings& settings, const ScanKernels& kernels,
+               const SampleSummary<typename Traits::Sample>* summary = nullptr) {
     PlotFrame<Device> frame(device, request, settings);
     if (samples != nullptr && segments != nullptr) {
         const std::int32_t bottomRow = frame.toDeviceY(0);
@@ -55,11 +58,15 @@ void drawPeaks(Device& device, const typename Traits::Sample* samples, const Seg
         const PeakReduction reduction =
             device.keepsDeviceColumns() ? PeakReduction::PerDeviceColumn : PeakReduction::EverySample;
         PeakWalk<Traits, PlotFrame<Device>> walk(samples, frame, request.valueBottom, reach, reduction);
-        const ScanSource<typename Traits::Sample> scan(samples, kernels);
         const SegmentTableView table(segments);
         const std::int32_t count = table.count();
-        for (std::int32_t k = 0; k < count; ++k) {
-            walk.segment(table.record(k), request.viewStart, request.viewEnd, scan);
+        auto walkWith = [&](const auto& source) {
+            for (std::int32_t k = 0; k < count; ++k) walk.segment(table.record(k), request.viewStart, request.viewEnd, source);
+        };
+        if (summary != nullptr && summary->samples() == samples && summary->count() > 0) {
+            walkWith(SummarySource<typename Traits::Sample>(*summary, kernels));
+        } else {
+            walkWith(ScanSource<typename Traits::Sample>(samples, kernels));
         }
         walk.finish();
     }

@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <optional>
+
 #include "plot/scan_kernels.h"
+#include "plot/summary.h"
 
 namespace grafolin {
 
@@ -30,6 +33,31 @@ public:
 private:
     const Sample* samples_;
     const ScanKernels& kernels_;
+};
+
+// A summary's extremes where it covers the range, the scan's beyond it.
+// firstWhere answers only inside what the summary covers.
+template <typename Sample>
+class SummarySource {
+public:
+    SummarySource(const SampleSummary<Sample>& summary, const ScanKernels& kernels)
+        : summary_(summary), kernels_(kernels), scan_(summary.samples(), kernels) {}
+
+    bool covers(std::int32_t a, std::int32_t b) const { return a >= 0 && b < summary_.count(); }
+
+    SampleExtremes extremes(std::int32_t a, std::int32_t b) const {
+        return covers(a, b) ? summary_.extremes(kernels_, a, b) : scan_.extremes(a, b);
+    }
+
+    template <typename Holds, typename MayHold>
+    std::optional<std::int32_t> firstWhere(std::int32_t a, std::int32_t b, Holds holds, MayHold mayHold) const {
+        return summary_.firstWhere(kernels_, a, b, holds, mayHold);
+    }
+
+private:
+    const SampleSummary<Sample>& summary_;
+    const ScanKernels& kernels_;
+    ScanSource<Sample> scan_;
 };
 
 }  // namespace grafolin

@@ -107,7 +107,7 @@ public:
                     const auto c = columns.columnOf(static_cast<std::int32_t>(j));
                     return c && *c == *x;
                 });
-                const KeptSamples kept = end == last ? lastColumn(i, end) : column(i, end, source);
+                const KeptSamples kept = end == last ? lastColumn(i, end, source) : column(i, end, source);
                 for (int k = i == first ? 1 : 0; k < kept.count; ++k) to(kept.at[k], *x);
             }
             width = static_cast<std::int64_t>(end) - i + 1;
@@ -137,20 +137,38 @@ private:
         return columnKept(a, b, source.extremes(a, b));
     }
 
-    // The clamped device row of a sample within its column: a vertical line
-    // cut at the reach is the line to the clamped point.
-    double rowInColumn(std::int32_t i) const {
-        const double y = deviceY(valueAt(i));
+    // The clamped device row of a value within its column: a vertical line
+    // cut at the reach is the line to the clamped point. Monotone in the
+    // value, and finite wherever the scales are.
+    double rowOfValue(std::int32_t value) const {
+        const double y = deviceY(value);
         return y < reach_.bottom ? reach_.bottom : y > reach_.top ? reach_.top : y;
     }
+    double rowInColumn(std::int32_t i) const { return rowOfValue(valueAt(i)); }
 
     // The segment's last column, sample by sample; where its first or last
-    // row is not a finite number, just those two.
-    KeptSamples lastColumn(std::int32_t a, std::int32_t b) const {
+    // row is not a finite number, just those two. A long last column of a
+    // summarised record is answered from the summary instead.
+    template <ExtremesSource Source>
+    KeptSamples lastColumn(std::int32_t a, std::int32_t b, const Source& source) const {
         if (a == b) return {{a}, 1};
         if (!std::isfinite(rowInColumn(b)) || !std::isfinite(rowInColumn(a))) return {{a, b}, 2};
+        if constexpr (requires { source.covers(a, b); }) {
+            const bool finiteRows = std::isfinite(frame_.rowsPerValue()) && std::isfinite(frame_.unroundedDeviceY(1.0));
+            if (finiteRows && static_cast<std::int64_t>(b) - a >= kLongLastColumn && source.covers(a, b)) {
+                return lastColumnKeptByQueries(
+                    a, b, source.extremes(a, b), [&](std::int32_t v) { return rowOfValue(v); },
+                    [&](std::int32_t j) { return valueAt(j); },
+                    [&](std::int32_t from, std::int32_t to, auto holds, auto mayHold) {
+                        return source.firstWhere(from, to, holds, mayHold);
+                    });
+            }
+        }
         return lastColumnKept(a, b, [&](std::int32_t j) { return rowInColumn(j); });
     }
+
+    // From how many samples a summarised last column is answered by queries.
+    static constexpr std::int64_t kLongLastColumn = 4 * kSummaryBlock;
 
     const Sample* samples_;
     Frame& frame_;

@@ -1,0 +1,116 @@
+// Drawing through a summary makes exactly the calls of the scanning peak
+// mode, whatever the summary covers: built at once or by appends, covering
+// all the samples or part of them, of the samples drawn or of a copy (then
+// not used), both sample types, with long last columns that end on an
+// extreme they left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "peak_cases.h"
+#include "plot/draw_trace.h"
+#include "plot/sample_traits.h"
+#include "plot/summary.h"
+#include "recording_device.h"
+
+namespace grafolin {
+namespace {
+
+struct HeapMemory {
+    void* allocate(std::size_t bytes) { return std::malloc(bytes); }
+    void release(void* block) { std::free(block); }
+};
+
+// Cases whose last column is long and ends on the lowest or the highest
+// value it holds, after leaving it: the last column's extra sample.
+std::vector<test::TraceCase> drawCases() {
+    std::vector<test::TraceCase> cases = test::peakCases(120, 300000);
+    test::CaseRandom random(42);
+    for (std::size_t n = 0; n < cases.size(); n += 3) {
+        test::TraceCase c = cases[n];
+        if (c.samples.size() < 5000) continue;
+        const auto tail = c.samples.end() - 3000;
+        const bool low = random.chance(50);
+        const std::int32_t extreme = low ? *std::min_element(tail, c.samples.end()) : *std::max_element(tail, c.samples.end());
+        c.samples.back() = extreme;
+        c.samples[c.samples.size() - 2] = low ? extreme + 7 : extreme - 7;
+        c.samples16.back() = static_cast<std::uint16_t>(std::clamp(extreme, 0, 65535));
+        c.name += ", ending on its extreme";
+        cases.push_back(std::move(c));
+    }
+    // A long last column that reaches its lowest (or highest) value after its
+    // other extreme, leaves it and ends on it again: no kept line draws that
+    // row but the one that leaves it, which must be kept too.
+    for (const bool low : {true, false}) {
+        for (const std::int16_t width : {50, 7}) {
+            test::TraceCase c = test::bandCase("a long last column ending where it left its extreme", {});
+            const std::int32_t n = 100000, quiet = 500, extreme = low ? 100 : 900, other = low ? 950 : 50;
+            c.samples.assign(n, quiet);
+            for (std::int32_t i = 0; i < n; i += 37) c.samples[static_cast<std::size_t>(i)] = quiet + (i % 11);
+            c.samples[n - 1500] = other;
+            c.samples[n - 1000] = extreme;
+            c.samples[n - 999] = low ? extreme + 60 : extreme - 60;
+            c.samples[n - 1] = extreme;
+            c.samples16.assign(c.samples.begin(), c.samples.end());
+            c.request = {0, n - 1, 1000, 0, width, 201, static_cast<std::int16_t>(low ? 0 : 1), kDirectScaleMode};
+            c.segments = {{1.0, 0, n - 1, 0, n - 1}};
+            c.name += low ? ", lowest" : ", highest, mirrored";
+            c.name += ", width " + std::to_string(width);
+            cases.push_back(std::move(c));
+        }
+    }
+    return cases;
+}
+
+template <typename Traits>
+std::vector<test::DeviceCall> drawn(const test::TraceCase& c, const typename Traits::Sample* samples,
+                                    const SampleSummary<typename Traits::Sample>* summary, const ScanKernels& kernels) {
+    test::RecordingDevice device;
+    drawPeaks<Traits>(device, samples, test::CaseTable(c).get(), c.request, c.settings, kernels, summary);
+    return device.calls;
+}
+
+template <typename Traits>
+void expectSameCalls(const test::TraceCase& c, const std::vector<typename Traits::Sample>& samples,
+                     test::CaseRandom& random, const char* kind) {
+    using Sample = typename Traits::Sample;
+    HeapMemory memory;
+    const auto n = static_cast<std::int32_t>(samples.size());
+    const auto scanned = drawn<Traits>(c, samples.data(), nullptr, kSse2Kernels);
+    // At once; by appends, to all or part of the samples; of a copy.
+    SampleSummary<Sample> whole, grown, copied;
+    ASSERT_TRUE(whole.append(memory, kSse2Kernels, samples.data(), n));
+    std::int32_t have = 0;
+    const std::int32_t target = random.chance(30) ? random.between(0, n) : n;
+    while (have < target) {
+        have = std::min(target, have + random.between(1, 20000));
+        ASSERT_TRUE(grown.append(memory, kSse2Kernels, samples.data(), have));
+    }
+    const std::vector<Sample> copy = samples;
+    ASSERT_TRUE(copied.append(memory, kSse2Kernels, copy.data(), n));
+    for (const ScanKernels* kernels : {&kSse2Kernels, __builtin_cpu_supports("avx2") ? &kAvx2Kernels : &kSse2Kernels}) {
+        EXPECT_EQ(drawn<Traits>(c, samples.data(), &whole, *kernels), scanned) << c.name << ", " << kind << ", whole";
+        EXPECT_EQ(drawn<Traits>(c, samples.data(), &grown, *kernels), scanned)
+            << c.name << ", " << kind << ", appended to " << target << " of " << n;
+        EXPECT_EQ(drawn<Traits>(c, samples.data(), &copied, *kernels), scanned) << c.name << ", " << kind << ", of a copy";
+    }
+    whole.releaseAll(memory);
+    grown.releaseAll(memory);
+    copied.releaseAll(memory);
+}
+
+TEST(SummaryDraw, MakesTheCallsOfTheScanningPeakMode) {
+    test::CaseRandom random(99);
+    int compared = 0;
+    for (const test::TraceCase& c : drawCases()) {
+        expectSameCalls<Int32Samples>(c, c.samples, random, "32-bit");
+        expectSameCalls<UInt16Samples>(c, c.samples16, random, "16-bit");
+        compared += 2;
+    }
+    EXPECT_GT(compared, 250);
+}
+
+}  // namespace
+}  // namespace grafolin
