@@ -14,6 +14,8 @@
  *
  *     _DrawGraph@44  _DrawGraph2@44  _DrawGraphPeaks@44  _DrawGraph2Peaks@44
  *     _DrawSetReso@8  _DrawSetOffset@8  _CreateAPMFile@24  _GrafolinVersion@0
+ *     _DrawSummaryCreate@8  _DrawSummary2Create@8  _DrawSummaryAppend@12
+ *     _DrawSummaryFree@4  _DrawGraphSummary@48  _DrawGraph2Summary@48
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
@@ -43,7 +45,7 @@
  * points and no exception.
  *
  * The library keeps two process-wide settings (the layout grid and the
- * drawing offset) and nothing else. It starts no threads, keeps no pointer
+ * drawing offset) and the summaries a host creates, and nothing else. It starts no threads, keeps no pointer
  * after a call returns and writes no file except the one it is asked to write.
  * The settings are plain variables without a lock: change them and draw from
  * one thread at a time.
@@ -333,6 +335,82 @@ int32_t GRAFOLIN_CALL CreateAPMFile(void *metafile, const char *fileName, short 
  * module it loaded, whatever header it was compiled with.
  */
 int32_t GRAFOLIN_CALL GrafolinVersion(void);
+
+/*
+ * Summaries: for a host that redraws a deep acquisition, scrolled or zoomed,
+ * frame after frame. A summary holds, per block of 256 samples, the least
+ * and the greatest value in the samples' own type (never floating point),
+ * and levels above it each folding 16 entries of the one below: about 0.8 %
+ * of the samples' bytes (at most 1.7 % with the room its levels grow into),
+ * for either sample type. A drawing through it reads the summary's entries
+ * and at most a few blocks of samples per device column, however many
+ * samples the column holds, and makes exactly the device calls
+ * DrawGraphPeaks makes on the same arguments: the same picture, the same
+ * calls, at a cost that does not grow with the data.
+ *
+ * The host keeps the samples: a summary keeps their address (the one last
+ * given) and never copies them; the values below the summarised count must
+ * not change while the summary is used. A summary is used from one thread
+ * at a time. Memory is taken only by create and append, never while drawing;
+ * when it runs out the call returns 0 and the summary is as it was.
+ *
+ * GrafolinSummary is an opaque handle, pointer-sized. It is never a
+ * pointer: a null, freed, double-freed or forged handle, or one of the other
+ * sample type, is refused by append and free (0) and makes a drawing read
+ * the samples, as DrawGraphPeaks does.
+ */
+typedef struct GrafolinSummary GrafolinSummary;
+
+/*
+ * DrawSummaryCreate (_DrawSummaryCreate@8): a summary over samples[0 ..
+ * count) of signed 32-bit samples; 0 for null samples, a negative count or
+ * no memory (or more than 4096 summaries live at once).
+ */
+GrafolinSummary *GRAFOLIN_CALL DrawSummaryCreate(const int32_t *samples, int32_t count);
+
+/*
+ * DrawSummary2Create (_DrawSummary2Create@8): the same over unsigned 16-bit
+ * samples.
+ */
+GrafolinSummary *GRAFOLIN_CALL DrawSummary2Create(const uint16_t *samples, int32_t count);
+
+/*
+ * DrawSummaryAppend (_DrawSummaryAppend@12): the host's array, at samples
+ * now (it may have moved), holds newCount samples, at least as many as the
+ * summary has taken in, the ones before unchanged; the summary takes in the
+ * new ones, at a cost per sample no more than create's. Returns 1, or 0 (a
+ * handle that is not a live summary, null samples, a newCount below the
+ * summarised count, no memory) with the summary as it was.
+ */
+int32_t GRAFOLIN_CALL DrawSummaryAppend(GrafolinSummary *summary, const void *samples, int32_t newCount);
+
+/*
+ * DrawSummaryFree (_DrawSummaryFree@4): frees a summary; 1, or 0 for a
+ * handle that is not a live summary. The handle is stale from then on.
+ */
+int32_t GRAFOLIN_CALL DrawSummaryFree(GrafolinSummary *summary);
+
+/*
+ * DrawGraphSummary (_DrawGraphSummary@48): DrawGraphPeaks through a summary
+ * of signed 32-bit samples, its arguments followed by the summary. Where the
+ * summary cannot serve (no live summary of 32-bit samples, a samples pointer
+ * other than the one it was last given, columns reaching past the
+ * summarised count) the samples are read as DrawGraphPeaks reads them; the
+ * calls are DrawGraphPeaks's whatever it was given. Returns 0.
+ */
+short GRAFOLIN_CALL DrawGraphSummary(void *dc, const int32_t *samples, const SegmentTable *segments,
+                                     int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                     int32_t valueBottom, short width, short height, short mirror,
+                                     short scaleMode, GrafolinSummary *summary);
+
+/*
+ * DrawGraph2Summary (_DrawGraph2Summary@48): DrawGraph2Peaks through a
+ * summary of unsigned 16-bit samples. Returns 0.
+ */
+short GRAFOLIN_CALL DrawGraph2Summary(void *dc, const uint16_t *samples, const SegmentTable *segments,
+                                      int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                      int32_t valueBottom, short width, short height, short mirror,
+                                      short scaleMode, GrafolinSummary *summary);
 
 #ifdef __cplusplus
 }

@@ -21,3 +21,12 @@ GRAFOLIN_EXPORT(DrawGraph2Peaks, 44)
 
 // The library's version, at run time.
 GRAFOLIN_EXPORT(GrafolinVersion, 0)
+
+// Summaries of a host's samples, and the peak-preserving traces drawn
+// through them.
+GRAFOLIN_EXPORT(DrawSummaryCreate, 8)
+GRAFOLIN_EXPORT(DrawSummary2Create, 8)
+GRAFOLIN_EXPORT(DrawSummaryAppend, 12)
+GRAFOLIN_EXPORT(DrawSummaryFree, 4)
+GRAFOLIN_EXPORT(DrawGraphSummary, 48)
+GRAFOLIN_EXPORT(DrawGraph2Summary, 48)

@@ -11,13 +11,73 @@
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "plot/settings.h"
+#include "plot/summary.h"
+#include "plot/summary_table.h"
 #include "win32_os.h"
+
+#include <new>
 
 namespace {
 
-// The library's only state. Hosts set it and draw from one thread at a time,
-// so it takes no lock.
+// The library's state: the settings, and the summaries by handle. Hosts set
+// the settings and draw from one thread at a time, and use a summary from
+// one thread at a time, so neither takes a lock.
 grafolin::PlotSettings plotSettings = grafolin::kInitialPlotSettings;
+grafolin::SummaryTable summaries;
+
+// A summary's memory: the process heap, which answers null when it has none.
+struct ProcessHeap {
+    void* allocate(std::size_t bytes) { return HeapAlloc(GetProcessHeap(), 0, bytes); }
+    void release(void* block) { HeapFree(GetProcessHeap(), 0, block); }
+};
+static_assert(grafolin::SummaryMemory<ProcessHeap>);
+
+template <typename Sample>
+constexpr grafolin::SummaryKind kindOf() {
+    return sizeof(Sample) == 4 ? grafolin::SummaryKind::Int32 : grafolin::SummaryKind::UInt16;
+}
+
+template <typename Sample>
+void destroy(grafolin::SampleSummary<Sample>* summary) {
+    ProcessHeap heap;
+    summary->releaseAll(heap);
+    summary->~SampleSummary();
+    heap.release(summary);
+}
+
+template <typename Sample>
+GrafolinSummary* createSummary(const Sample* samples, int32_t count) {
+    const grafolin::FloatingPointShield shield;
+    if (samples == nullptr || count < 0) return nullptr;
+    ProcessHeap heap;
+    void* block = heap.allocate(sizeof(grafolin::SampleSummary<Sample>));
+    if (block == nullptr) return nullptr;
+    auto* summary = new (block) grafolin::SampleSummary<Sample>();
+    const std::uintptr_t handle = summaries.add(kindOf<Sample>(), summary);
+    if (handle == 0 || !summary->append(heap, grafolin::moduleScanKernels(), samples, count)) {
+        if (handle != 0) summaries.remove(handle);
+        destroy(summary);
+        return nullptr;
+    }
+    return reinterpret_cast<GrafolinSummary*>(handle);
+}
+
+template <typename Sample>
+int32_t appendTo(std::uintptr_t handle, const void* samples, int32_t newCount) {
+    auto* summary = static_cast<grafolin::SampleSummary<Sample>*>(summaries.find(handle, kindOf<Sample>()));
+    ProcessHeap heap;
+    return summary != nullptr &&
+                   summary->append(heap, grafolin::moduleScanKernels(), static_cast<const Sample*>(samples), newCount)
+               ? 1
+               : 0;
+}
+
+// The summary a drawing call was given, if it is live and of its samples' type.
+template <typename Sample>
+const grafolin::SampleSummary<Sample>* summaryFor(GrafolinSummary* handle) {
+    return static_cast<const grafolin::SampleSummary<Sample>*>(
+        summaries.find(reinterpret_cast<std::uintptr_t>(handle), kindOf<Sample>()));
+}
 
 enum class TraceMode { Thinned, PeakPreserving };
 
@@ -25,11 +85,12 @@ enum class TraceMode { Thinned, PeakPreserving };
 // and the 16-bit 0 that drawing calls always return.
 template <typename Traits, TraceMode Mode>
 short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTable* segments,
-             const grafolin::TraceRequest& request) {
+             const grafolin::TraceRequest& request, GrafolinSummary* summary = nullptr) {
     const grafolin::FloatingPointShield shield;
     grafolin::GdiDevice device(static_cast<HDC>(dc));
     if constexpr (Mode == TraceMode::PeakPreserving) {
-        grafolin::drawPeaks<Traits>(device, samples, segments, request, plotSettings, grafolin::moduleScanKernels());
+        grafolin::drawPeaks<Traits>(device, samples, segments, request, plotSettings, grafolin::moduleScanKernels(),
+                                    summaryFor<typename Traits::Sample>(summary));
     } else {
         grafolin::drawTrace<Traits>(device, samples, segments, request, plotSettings);
     }
@@ -98,5 +159,54 @@ GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL CreateAPMFile(void* metafile, const char* f
 }
 
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL GrafolinVersion(void) { return GRAFOLIN_VERSION_NUMBER; }
+
+GRAFOLIN_ENTRY GrafolinSummary* GRAFOLIN_CALL DrawSummaryCreate(const int32_t* samples, int32_t count) {
+    return createSummary(samples, count);
+}
+
+GRAFOLIN_ENTRY GrafolinSummary* GRAFOLIN_CALL DrawSummary2Create(const uint16_t* samples, int32_t count) {
+    return createSummary(samples, count);
+}
+
+GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryAppend(GrafolinSummary* summary, const void* samples,
+                                                      int32_t newCount) {
+    const grafolin::FloatingPointShield shield;
+    const auto handle = reinterpret_cast<std::uintptr_t>(summary);
+    switch (summaries.kindOf(handle)) {
+        case grafolin::SummaryKind::Int32: return appendTo<int32_t>(handle, samples, newCount);
+        case grafolin::SummaryKind::UInt16: return appendTo<uint16_t>(handle, samples, newCount);
+        case grafolin::SummaryKind::None: break;
+    }
+    return 0;
+}
+
+GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryFree(GrafolinSummary* summary) {
+    const auto handle = reinterpret_cast<std::uintptr_t>(summary);
+    const grafolin::SummaryKind kind = summaries.kindOf(handle);
+    void* removed = summaries.remove(handle);
+    if (removed == nullptr) return 0;
+    if (kind == grafolin::SummaryKind::Int32) {
+        destroy(static_cast<grafolin::SampleSummary<int32_t>*>(removed));
+    } else {
+        destroy(static_cast<grafolin::SampleSummary<uint16_t>*>(removed));
+    }
+    return 1;
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraphSummary(void* dc, const int32_t* samples, const SegmentTable* segments,
+                                                    int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                                    int32_t valueBottom, short width, short height, short mirror,
+                                                    short scaleMode, GrafolinSummary* summary) {
+    return drawOn<grafolin::Int32Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode}, summary);
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph2Summary(void* dc, const uint16_t* samples, const SegmentTable* segments,
+                                                     int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                                     int32_t valueBottom, short width, short height, short mirror,
+                                                     short scaleMode, GrafolinSummary* summary) {
+    return drawOn<grafolin::UInt16Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, {viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode}, summary);
+}
 
 }  // extern "C"

@@ -25,6 +25,7 @@ int main(void) {
     SegmentTable *table = (SegmentTable *)malloc(GRAFOLIN_SEGMENT_TABLE_SIZE(2));
     HDC dc;
     HENHMETAFILE metafile;
+    GrafolinSummary *summary, *summary16;
     FILE *file;
     unsigned char header[22];
     long size;
@@ -56,6 +57,16 @@ int main(void) {
     check(DrawGraph2(dc, samples16, table, 0, 1099, 100, 0, 400, 200, 1, 0) == 0, "DrawGraph2 returns 0");
     check(DrawGraphPeaks(dc, samples, table, 0, 1099, 100, 0, 400, 200, 0, 1) == 0, "DrawGraphPeaks returns 0");
     check(DrawGraph2Peaks(dc, samples16, table, 0, 1099, 100, 0, 400, 200, 0, 0) == 0, "DrawGraph2Peaks returns 0");
+    summary = DrawSummaryCreate(samples, 600);
+    summary16 = DrawSummary2Create(samples16, 1000);
+    check(summary != NULL && summary16 != NULL, "DrawSummaryCreate and DrawSummary2Create give summaries");
+    check(DrawSummaryAppend(summary, samples, 1000) == 1, "DrawSummaryAppend takes in the rest");
+    check(DrawGraphSummary(dc, samples, table, 0, 1099, 100, 0, 400, 200, 0, 1, summary) == 0,
+          "DrawGraphSummary returns 0");
+    check(DrawGraph2Summary(dc, samples16, table, 0, 1099, 100, 0, 400, 200, 0, 1, summary16) == 0,
+          "DrawGraph2Summary returns 0");
+    check(DrawSummaryFree(summary) == 1 && DrawSummaryFree(summary16) == 1, "DrawSummaryFree frees them");
+    check(DrawSummaryFree(summary) == 0, "a freed summary is refused");
     metafile = CloseEnhMetaFile(dc);
 
     check(CreateAPMFile(metafile, "kit_host.apm", 0, 0, 400, 200) == 1, "CreateAPMFile saves the file");

@@ -1,0 +1,133 @@
+// Summaries through the real DLL: every drawing through one records the very
+// calls of _DrawGraphPeaks@44 (_DrawGraph2Peaks@44) on the same arguments,
+// the summary built at once or by appends; a few are compared pixel for
+// pixel; and handles a host gets wrong (null, freed, freed twice, forged,
+// of the other sample type) are refused, and drawings given them read the
+// samples, with the same calls.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "case_call.h"
+#include "check.h"
+#include "dib_canvas.h"
+#include "emf_records.h"
+#include "grafolin_dll.h"
+#include "peak_cases.h"
+
+namespace {
+
+using grafolin::test::TraceCase;
+using hosted::dll;
+
+// The arguments of a peak drawing, and the summary last.
+template <typename Entry, typename Sample>
+short drawSummarised(Entry entry, HDC dc, const TraceCase& c, const Sample* samples, GrafolinSummary* summary) {
+    const hosted::SettingsGuard settings(c.settings);
+    const hosted::CaseTable table(c);
+    const grafolin::TraceRequest& r = c.request;
+    return entry(dc, samples, table.get(), r.viewStart, r.viewEnd, r.valueTop, r.valueBottom, r.width, r.height,
+                 r.mirror, r.scaleMode, summary);
+}
+
+// Builds a summary by one create or by appends in batches of `batch`.
+template <typename Create, typename Sample>
+GrafolinSummary* summaryOf(Create create, const std::vector<Sample>& samples, std::int32_t batch) {
+    const auto n = static_cast<std::int32_t>(samples.size());
+    GrafolinSummary* summary = create(samples.data(), batch >= n ? n : 0);
+    for (std::int32_t have = batch >= n ? n : 0; summary != nullptr && have < n;) {
+        have = std::min(n, have + batch);
+        if (dll().DrawSummaryAppend(summary, samples.data(), have) != 1) return nullptr;
+    }
+    return summary;
+}
+
+HOSTED_TEST(summary, DrawsTheCallsOfThePeakModeWhateverTheSummary) {
+    int compared = 0;
+    const auto cases = grafolin::test::peakCases(160, 1000000);
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const TraceCase& c = cases[n];
+        const std::int32_t batch = n % 3 == 0 ? 1000 : n % 3 == 1 ? 77777 : 1 << 30;
+        GrafolinSummary* wide = summaryOf(dll().DrawSummaryCreate, c.samples, batch);
+        GrafolinSummary* narrow = summaryOf(dll().DrawSummary2Create, c.samples16, batch);
+        CHECK_EQ_WHY(wide != nullptr && narrow != nullptr, true, c.name);
+        const auto peaks = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, c.samples.data()); });
+        const auto peaks16 =
+            hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraph2Peaks, dc, c, c.samples16.data()); });
+        const auto through = hosted::recordCalls(
+            [&](HDC dc) { CHECK_EQ(drawSummarised(dll().DrawGraphSummary, dc, c, c.samples.data(), wide), 0); });
+        const auto through16 = hosted::recordCalls(
+            [&](HDC dc) { CHECK_EQ(drawSummarised(dll().DrawGraph2Summary, dc, c, c.samples16.data(), narrow), 0); });
+        CHECK_EQ_WHY(grafolin::test::toString(through), grafolin::test::toString(peaks), c.name + ", 32-bit");
+        CHECK_EQ_WHY(grafolin::test::toString(through16), grafolin::test::toString(peaks16), c.name + ", 16-bit");
+        CHECK_EQ(dll().DrawSummaryFree(wide), 1);
+        CHECK_EQ(dll().DrawSummaryFree(narrow), 1);
+        compared += 2;
+    }
+    std::printf("  %d drawings through summaries recorded the peak mode's calls\n", compared);
+}
+
+HOSTED_TEST(summary, SetsThePixelsOfThePeakMode) {
+    const auto cases = grafolin::test::peakCases(8, 2000000);
+    for (const TraceCase& c : cases) {
+        GrafolinSummary* summary = dll().DrawSummaryCreate(c.samples.data(), static_cast<std::int32_t>(c.samples.size()));
+        const int width = c.request.width + 100, height = c.request.height + 80;
+        hosted::DibCanvas peaks(width, height), through(width, height);
+        hosted::drawCase(dll().DrawGraphPeaks, peaks.dc(), c, c.samples.data());
+        drawSummarised(dll().DrawGraphSummary, through.dc(), c, c.samples.data(), summary);
+        std::string where;
+        CHECK_EQ_WHY(through.differences(peaks, width, height, &where), 0, c.name + ":" + where);
+        CHECK_EQ(dll().DrawSummaryFree(summary), 1);
+    }
+}
+
+HOSTED_TEST(summary, HandlesAHostGetsWrongAreRefusedAndDrawingsReadTheSamples) {
+    const TraceCase c = grafolin::test::peakCases(4, 50000)[3];
+    const auto n = static_cast<std::int32_t>(c.samples.size());
+    GrafolinSummary* freed = dll().DrawSummaryCreate(c.samples.data(), n);
+    CHECK_EQ(dll().DrawSummaryFree(freed), 1);
+    GrafolinSummary* narrow = dll().DrawSummary2Create(c.samples16.data(), n);
+    GrafolinSummary* live = dll().DrawSummaryCreate(c.samples.data(), n);
+    CHECK(narrow != nullptr && live != nullptr);
+    struct Case {
+        const char* why;
+        GrafolinSummary* handle;
+    };
+    const Case cases[] = {
+        {"null", nullptr},
+        {"freed", freed},
+        {"forged", reinterpret_cast<GrafolinSummary*>(static_cast<std::uintptr_t>(0x12345678))},
+        {"forged from a live one", reinterpret_cast<GrafolinSummary*>(reinterpret_cast<std::uintptr_t>(live) ^ 0x1000)},
+        {"of the other sample type", narrow},
+    };
+    const auto peaks = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, c.samples.data()); });
+    for (const Case& k : cases) {
+        if (k.handle != narrow) {
+            CHECK_EQ_WHY(dll().DrawSummaryAppend(k.handle, c.samples.data(), n), 0, k.why);
+            CHECK_EQ_WHY(dll().DrawSummaryFree(k.handle), 0, k.why);
+        }
+        const auto drawn = hosted::recordCalls(
+            [&](HDC dc) { CHECK_EQ(drawSummarised(dll().DrawGraphSummary, dc, c, c.samples.data(), k.handle), 0); });
+        CHECK_EQ_WHY(grafolin::test::toString(drawn), grafolin::test::toString(peaks), k.why);
+    }
+    // Create's refusals, and append's.
+    CHECK(dll().DrawSummaryCreate(nullptr, 10) == nullptr);
+    CHECK(dll().DrawSummaryCreate(c.samples.data(), -1) == nullptr);
+    CHECK(dll().DrawSummary2Create(nullptr, 0) == nullptr);
+    CHECK_EQ_WHY(dll().DrawSummaryAppend(live, c.samples.data(), n - 1), 0, "a count below the summarised one");
+    CHECK_EQ_WHY(dll().DrawSummaryAppend(live, nullptr, n), 0, "null samples");
+    // A summary given a samples pointer other than its own is not used.
+    const std::vector<std::int32_t> moved(c.samples.rbegin(), c.samples.rend());
+    const auto movedPeaks = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, moved.data()); });
+    const auto movedThrough = hosted::recordCalls(
+        [&](HDC dc) { drawSummarised(dll().DrawGraphSummary, dc, c, moved.data(), live); });
+    CHECK_EQ_WHY(grafolin::test::toString(movedThrough), grafolin::test::toString(movedPeaks), "another array");
+    CHECK_EQ(dll().DrawSummaryFree(live), 1);
+    CHECK_EQ_WHY(dll().DrawSummaryFree(live), 0, "freed twice");
+    CHECK_EQ(dll().DrawSummaryFree(narrow), 1);
+}
+
+}  // namespace
