@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A long fuzzing run: each fuzzer (the drawing core with 32-bit and with
-# 16-bit samples, the metafile writer against the fake OS) for the given
+# 16-bit samples, the metafile writer against the fake OS, summaries) for the given
 # number of seconds (default 3600), one after another, from the committed
 # seed corpus. New inputs go to build/sanitize/tests/fuzz/<fuzzer>-found/;
 # a failing input is written beside it and stops the run.
@@ -13,11 +13,12 @@ fuzz=$root/build/sanitize/tests/fuzz
 
 "$root/scripts/deps.sh" test
 (cd "$root" && cmake --preset sanitize >/dev/null &&
-  cmake --build --preset sanitize --target fuzz_draw32 fuzz_draw16 fuzz_apm_writer -j "$jobs" >/dev/null)
+  cmake --build --preset sanitize --target fuzz_draw32 fuzz_draw16 fuzz_apm_writer fuzz_summary -j "$jobs" >/dev/null)
 
-for name in fuzz_draw32 fuzz_draw16 fuzz_apm_writer; do
+for name in fuzz_draw32 fuzz_draw16 fuzz_apm_writer fuzz_summary; do
   corpus=draw
   [ "$name" = fuzz_apm_writer ] && corpus=apm_writer
+  [ "$name" = fuzz_summary ] && corpus=summary
   mkdir -p "$fuzz/$name-found"
   echo "== $name for $seconds s"
   "$fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \

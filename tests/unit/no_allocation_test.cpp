@@ -49,5 +49,33 @@ TEST(NoAllocation, DrawingCallsAllocateNothing) {
     EXPECT_GT(allocations, 0) << "the counting operators are in use";
 }
 
+// Memory for summaries, from the counting operators too.
+struct NewMemory {
+    void* allocate(std::size_t bytes) { return ::operator new(bytes); }
+    void release(void* block) { ::operator delete(block); }
+};
+
+TEST(NoAllocation, DrawingThroughASummaryAllocatesNothing) {
+    NewMemory memory;
+    for (const test::TraceCase& c : test::peakCases(40, 300000)) {
+        const auto n = static_cast<std::int32_t>(c.samples.size());
+        SampleSummary<std::int32_t> wide;
+        SampleSummary<std::uint16_t> narrow;
+        const long beforeCreate = allocations;
+        ASSERT_TRUE(wide.append(memory, kSse2Kernels, c.samples.data(), n));
+        ASSERT_TRUE(narrow.append(memory, kSse2Kernels, c.samples16.data(), n));
+        const test::CaseTable table(c);
+        test::CountingDevice device;
+        const long before = allocations;
+        drawPeaks<Int32Samples>(device, c.samples.data(), table.get(), c.request, c.settings, kSse2Kernels, &wide);
+        drawPeaks<UInt16Samples>(device, c.samples16.data(), table.get(), c.request, c.settings, kSse2Kernels,
+                                 &narrow);
+        EXPECT_EQ(allocations - before, 0) << c.name;
+        if (n >= 256) EXPECT_GT(before, beforeCreate) << "the summaries' memory comes from the counting operators";
+        wide.releaseAll(memory);
+        narrow.releaseAll(memory);
+    }
+}
+
 }  // namespace
 }  // namespace grafolin

@@ -1,0 +1,111 @@
+// Fuzzes summaries: a sequence of appends (some below the summarised count,
+// some to an array that has moved, each allocation of each one possibly
+// failing by the input's schedule) and drawings through the summary with
+// random records, views, bands and sizes. Checks: an append that fails
+// leaves the count and the memory as they were; every drawing through the
+// summary makes exactly the calls of the scanning peak mode; all memory is
+// released at the end.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "plot/draw_trace.h"
+#include "plot/sample_traits.h"
+#include "plot/summary.h"
+#include "recording_device.h"
+#include "trace_cases.h"
+
+namespace {
+
+using namespace grafolin;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+}
+
+// Memory whose allocations fail where the input says.
+struct ScheduledMemory {
+    fuzz::FuzzInput* in;
+    std::set<void*> live;
+
+    void* allocate(std::size_t bytes) {
+        if (in->below(8) == 0) return nullptr;
+        void* block = std::malloc(bytes);
+        live.insert(block);
+        return block;
+    }
+    void release(void* block) {
+        if (live.erase(block) != 1) fail("a block released that was not allocated, or twice");
+        std::free(block);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::FuzzInput in(data, size);
+    const auto total = static_cast<std::int32_t>(1 + in.below(40000));
+    std::vector<std::int32_t> source(static_cast<std::size_t>(total));
+    const std::uint32_t spread = 1 + in.below(1000);
+    for (auto& s : source) s = static_cast<std::int32_t>(in.below(spread)) - static_cast<std::int32_t>(spread / 2);
+
+    ScheduledMemory memory{&in, {}};
+    SampleSummary<std::int32_t> summary;
+    std::vector<std::int32_t> host;  // the host's array: what it has so far
+    const ScanKernels& kernels = __builtin_cpu_supports("avx2") && in.below(2) == 0 ? kAvx2Kernels : kSse2Kernels;
+    for (int step = 0; step < 12; ++step) {
+        if (in.below(2) == 0) {
+            // An append: to a count anywhere up to the total, now and then
+            // below the summarised one, the array moving now and then.
+            const std::int32_t before = summary.count();
+            const std::size_t bytes = summary.levelBytes();
+            const std::size_t live = memory.live.size();
+            const auto count = static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(total) + 1));
+            if (count > static_cast<std::int32_t>(host.size())) {
+                if (in.below(3) == 0) host = std::vector<std::int32_t>(host);
+                host.insert(host.end(), source.begin() + static_cast<std::ptrdiff_t>(host.size()),
+                            source.begin() + count);
+            }
+            const bool ok = summary.append(memory, kernels, host.data(), count);
+            if (count < before && ok) fail("an append below the summarised count succeeded");
+            if (!ok && (summary.count() != before || summary.levelBytes() != bytes || memory.live.size() != live)) {
+                fail("a failed append changed the summary");
+            }
+            continue;
+        }
+        // A drawing through the summary, against the scan.
+        if (host.empty()) continue;
+        const auto n = static_cast<std::int32_t>(host.size());
+        const std::int32_t first = static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(n)));
+        const std::int32_t last = first + static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(n - first)));
+        const double steps[] = {1.0, 0.5, 0.1, 1.0 / 3.0, 0.01, 3.0};
+        const double s = steps[in.below(6)];
+        const auto endPos = static_cast<std::int32_t>((last - first) * s);
+        const std::vector<SegmentRecord> records = {{s, first, last, 0, endPos}};
+        const std::int32_t viewStart = static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(endPos) + 1)) - 2;
+        const std::int32_t viewEnd = viewStart + 1 + static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(endPos) + 3));
+        const std::int32_t bottom = -static_cast<std::int32_t>(in.below(spread));
+        const TraceRequest request{viewStart,
+                                   viewEnd,
+                                   bottom + 1 + static_cast<std::int32_t>(in.below(2 * spread)),
+                                   bottom,
+                                   static_cast<std::int16_t>(2 + in.below(300)),
+                                   static_cast<std::int16_t>(2 + in.below(300)),
+                                   static_cast<std::int16_t>(in.below(2)),
+                                   static_cast<std::int16_t>(in.below(4) == 0 ? 0 : kDirectScaleMode)};
+        const PlotSettings settings{static_cast<std::int32_t>(2 + in.below(600)),
+                                    static_cast<std::int32_t>(2 + in.below(300)), 0, 0};
+        const test::CaseTable table(records, 1);
+        test::RecordingDevice scanned, through;
+        drawPeaks<Int32Samples>(scanned, host.data(), table.get(), request, settings, kSse2Kernels);
+        drawPeaks<Int32Samples>(through, host.data(), table.get(), request, settings, kernels, &summary);
+        if (!(scanned.calls == through.calls)) fail("a drawing through the summary differs from the scan");
+    }
+    summary.releaseAll(memory);
+    if (!memory.live.empty()) fail("memory left after the summary was released");
+    return 0;
+}
