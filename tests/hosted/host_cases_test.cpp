@@ -87,7 +87,7 @@ HOSTED_TEST(host_cases, EveryHostsTableDrawsTheExpectedPixels) {
     CHECK(path != nullptr);
     if (path == nullptr) return;
     const auto cases = readCases(path);
-    CHECK_EQ(cases.size(), 6u);
+    CHECK_EQ(cases.size(), 7u);
     for (const HostCase& c : cases) {
         hosted::DibCanvas canvas(c.canvasWidth, c.canvasHeight);
         dll().DrawSetReso(c.settings[0], c.settings[1]);
@@ -107,6 +107,15 @@ HOSTED_TEST(host_cases, EveryHostsTableDrawsTheExpectedPixels) {
             case 4:
                 result = dll().DrawGraph2Peaks(canvas.dc(), narrow.data(), table, r[0], r[1], r[2], r[3], w, h, m, s);
                 break;
+            case 5: {
+                GrafolinSummary* summary =
+                    dll().DrawSummaryCreate(c.samples.data(), static_cast<std::int32_t>(c.samples.size()));
+                CHECK_EQ_WHY(summary != nullptr, true, c.name);
+                result = dll().DrawGraphSummary(canvas.dc(), c.samples.data(), table, r[0], r[1], r[2], r[3], w, h, m,
+                                                s, summary);
+                CHECK_EQ_WHY(dll().DrawSummaryFree(summary), 1, c.name);
+                break;
+            }
         }
         CHECK_EQ_WHY(result, 0, c.name);
         for (const Probe& p : c.probes) {

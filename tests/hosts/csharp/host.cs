@@ -163,6 +163,15 @@ static class Host
             case 2: return Grafolin.DrawGraph2(canvas.Dc, narrow, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
             case 3: return Grafolin.DrawGraphPeaks(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
             case 4: return Grafolin.DrawGraph2Peaks(canvas.Dc, narrow, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
+            case 5:
+            {
+                IntPtr summary = Grafolin.DrawSummaryCreate(c.Samples, c.Samples.Length);
+                Check(summary != IntPtr.Zero, c.Name + ": DrawSummaryCreate gives a summary");
+                short result = Grafolin.DrawGraphSummary(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width,
+                                                         height, mirror, scaleMode, summary);
+                Check(Grafolin.DrawSummaryFree(summary) == 1, c.Name + ": DrawSummaryFree frees it");
+                return result;
+            }
         }
         throw new InvalidDataException("no entry point " + c.Entry);
     }
@@ -189,7 +198,7 @@ static class Host
         Check(Marshal.SizeOf(typeof(TraceSegment)) == 24, "a segment record is 24 bytes");
         Check(SegmentTable.Build(new TraceSegment()).Length == 32, "a table of one record is 32 bytes");
         List<HostCase> cases = HostCase.Read(args[0]);
-        Check(cases.Count == 6, "six cases in the table, read " + cases.Count);
+        Check(cases.Count == 7, "seven cases in the table, read " + cases.Count);
         foreach (HostCase c in cases)
         {
             using (var canvas = new Canvas(c.CanvasWidth, c.CanvasHeight))

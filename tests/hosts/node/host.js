@@ -96,14 +96,23 @@ function readCases(file) {
 }
 
 const grafolin = loadGrafolin(dllPath);
-const entries = [null, grafolin.DrawGraph, grafolin.DrawGraph2, grafolin.DrawGraphPeaks, grafolin.DrawGraph2Peaks];
+// Entry 5 draws through a summary created over the case's samples.
+const throughSummary = (dc, samples, table, ...request) => {
+  const summary = grafolin.DrawSummaryCreate(samples, samples.length);
+  check(summary !== null, 'DrawSummaryCreate gives a summary');
+  const result = grafolin.DrawGraphSummary(dc, samples, table, ...request, summary);
+  check(grafolin.DrawSummaryFree(summary) === 1, 'DrawSummaryFree frees it');
+  return result;
+};
+const entries = [null, grafolin.DrawGraph, grafolin.DrawGraph2, grafolin.DrawGraphPeaks, grafolin.DrawGraph2Peaks,
+                 throughSummary];
 const cases = readCases(casesPath);
-check(cases.length === 6, `six cases in the table, read ${cases.length}`);
+check(cases.length === 7, `seven cases in the table, read ${cases.length}`);
 for (const c of cases) {
   const surface = canvas(c.canvas[0], c.canvas[1]);
   check(grafolin.DrawSetReso(c.settings[0], c.settings[1]) === c.settings[0], `${c.name}: DrawSetReso`);
   check(grafolin.DrawSetOffset(c.settings[2], c.settings[3]) === c.settings[2], `${c.name}: DrawSetOffset`);
-  const samples = c.entry % 2 === 1 ? Int32Array.from(c.samples) : Uint16Array.from(c.samples);
+  const samples = c.entry % 2 === 1 ? Int32Array.from(c.samples) : Uint16Array.from(c.samples);  // 5 is 32-bit
   const result = entries[c.entry](surface.dc, samples, segmentTable(c.segments), ...c.request);
   check(result === 0, `${c.name}: the drawing call returns 0`);
   for (const p of c.probes) {

@@ -100,6 +100,7 @@ var
   Table: PSegmentTable;
   Canvas: TCanvas;
   Result16: SmallInt;
+  Summary: PGrafolinSummary;
   Before, After: PtrUInt;
 begin
   ReadLn(F, Name);
@@ -139,6 +140,14 @@ begin
          Width, Height, Mirror, ScaleMode);
     3: Result16 := DrawGraphPeaks(Canvas.DC, @Samples[0], Table, ViewStart, ViewEnd, ValueTop, ValueBottom,
          Width, Height, Mirror, ScaleMode);
+    5:
+      begin
+        Summary := DrawSummaryCreate(@Samples[0], Count);
+        Check(Summary <> nil, Name + ': DrawSummaryCreate gives a summary');
+        Result16 := DrawGraphSummary(Canvas.DC, @Samples[0], Table, ViewStart, ViewEnd, ValueTop, ValueBottom,
+          Width, Height, Mirror, ScaleMode, Summary);
+        Check(DrawSummaryFree(Summary) = 1, Name + ': DrawSummaryFree frees it');
+      end;
   else
     Result16 := DrawGraph2Peaks(Canvas.DC, @Samples16[0], Table, ViewStart, ViewEnd, ValueTop, ValueBottom,
       Width, Height, Mirror, ScaleMode);
