@@ -45,10 +45,11 @@
  * points and no exception.
  *
  * The library keeps two process-wide settings (the layout grid and the
- * drawing offset) and the summaries a host creates, and nothing else. It starts no threads, keeps no pointer
- * after a call returns and writes no file except the one it is asked to write.
- * The settings are plain variables without a lock: change them and draw from
- * one thread at a time.
+ * drawing offset) and the summaries a host creates, and nothing else. It
+ * starts no threads, keeps no pointer after a call returns but the samples'
+ * address a summary is given, and writes no file except the one it is asked
+ * to write. The settings are plain variables without a lock: change them
+ * and draw from one thread at a time.
  */
 #ifndef GRAFOLIN_H
 #define GRAFOLIN_H

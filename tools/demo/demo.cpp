@@ -32,6 +32,8 @@ struct Panel {
     std::int32_t extraOffsetX, extraOffsetY;  // a second, shifted drawing when nonzero
     bool spiky = false;  // the spiky signal instead of the main one
     bool peaks = false;  // drawn by the peak-preserving export
+    bool deep = false;   // the long spiky signal
+    bool summarised = false;  // drawn through a summary of it
 };
 
 constexpr int kColumns = 2;
@@ -120,10 +122,14 @@ double nowMs() {
 }
 
 // One drawing call for a panel at the given offset, onto any context.
-void drawPanelTrace(const hosted::GrafolinDll& g, const demo::Signal& signal, const Panel& p, HDC dc, int offsetX, int offsetY) {
+void drawPanelTrace(const hosted::GrafolinDll& g, const demo::Signal& signal, const Panel& p, HDC dc, int offsetX,
+                    int offsetY, GrafolinSummary* summary) {
     g.DrawSetReso(p.resoX, p.resoY);
     g.DrawSetOffset(offsetX, offsetY);
-    if (p.peaks) {
+    if (p.summarised) {
+        g.DrawGraphSummary(dc, signal.samples.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop,
+                           p.valueBottom, kPlotWidth, kPlotHeight, p.mirror, p.scaleMode, summary);
+    } else if (p.peaks) {
         g.DrawGraphPeaks(dc, signal.samples.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop,
                          p.valueBottom, kPlotWidth, kPlotHeight, p.mirror, p.scaleMode);
     } else if (p.sixteenBit) {
@@ -136,9 +142,10 @@ void drawPanelTrace(const hosted::GrafolinDll& g, const demo::Signal& signal, co
 }
 
 // Records a drawing into an enhanced metafile; the caller deletes it.
-HENHMETAFILE recordPanel(const hosted::GrafolinDll& g, const demo::Signal& signal, const Panel& p) {
+HENHMETAFILE recordPanel(const hosted::GrafolinDll& g, const demo::Signal& signal, const Panel& p,
+                         GrafolinSummary* summary = nullptr) {
     HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, "Grafolin demo\0trace\0");
-    drawPanelTrace(g, signal, p, dc, 0, 0);
+    drawPanelTrace(g, signal, p, dc, 0, 0, summary);
     return CloseEnhMetaFile(dc);
 }
 
@@ -190,6 +197,14 @@ int main(int argc, char** argv) {
 
     const demo::Signal signal = demo::makeSignal(shortRun ? 60000 : 2000000);
     const demo::Signal spiky = demo::makeSpikySignal(shortRun ? 60000 : 2000000);
+    // A deep acquisition, summarised once, as a host that redraws it frame
+    // after frame would.
+    const demo::Signal deep = demo::makeSpikySignal(shortRun ? 300000 : 20000000);
+    GrafolinSummary* deepSummary = g.DrawSummaryCreate(deep.samples.data(), static_cast<std::int32_t>(deep.samples.size()));
+    if (deepSummary == nullptr) {
+        std::printf("Could not summarise the deep signal\n");
+        return 1;
+    }
     const std::int32_t span = signal.lastPos;
     const std::int32_t peak = 7919 * 3 + 30;  // the fourth peak, in the first segment
     const Panel panels[] = {
@@ -207,6 +222,10 @@ int main(int argc, char** argv) {
          201, false, 0, 0, true, false},
         {"The same, DrawGraphPeaks: every sample's picture, every spike", 0, spiky.lastPos, 28000, 0, 0, 1, 501, 201,
          false, 0, 0, true, true},
+        {"A deep signal, DrawGraphPeaks: every sample read", 0, deep.lastPos, 28000, 0, 0, 1, 501, 201, false, 0, 0,
+         false, true, true, false},
+        {"The same through a summary, DrawGraphSummary: the same calls", 0, deep.lastPos, 28000, 0, 0, 1, 501, 201,
+         false, 0, 0, false, true, true, true},
     };
     const int panelCount = static_cast<int>(sizeof panels / sizeof panels[0]);
     const int rows = (panelCount + kColumns - 1) / kColumns;
@@ -223,18 +242,18 @@ int main(int argc, char** argv) {
         const int top = kTitleHeight + (k / kColumns) * kPanelHeight + kLabelHeight;
         sheet.frame({left, top, left + kPlotWidth, top + kPlotHeight}, RGB(225, 228, 235));
 
-        const demo::Signal& shown = p.spiky ? spiky : signal;
+        const demo::Signal& shown = p.deep ? deep : p.spiky ? spiky : signal;
         SelectObject(sheet.dc(), tracePen);
         const double start = nowMs();
-        drawPanelTrace(g, shown, p, sheet.dc(), left, top);
+        drawPanelTrace(g, shown, p, sheet.dc(), left, top, deepSummary);
         const double elapsed = nowMs() - start;
         if (p.extraOffsetX != 0 || p.extraOffsetY != 0) {
             SelectObject(sheet.dc(), copyPen);
-            drawPanelTrace(g, shown, p, sheet.dc(), left + p.extraOffsetX, top + p.extraOffsetY);
+            drawPanelTrace(g, shown, p, sheet.dc(), left + p.extraOffsetX, top + p.extraOffsetY, deepSummary);
         }
         SelectObject(sheet.dc(), GetStockObject(BLACK_PEN));
 
-        HENHMETAFILE recorded = recordPanel(g, shown, p);
+        HENHMETAFILE recorded = recordPanel(g, shown, p, deepSummary);
         const int points = pointsDrawn(recorded);
         DeleteEnhMetaFile(recorded);
         char figures[128];
@@ -246,6 +265,7 @@ int main(int argc, char** argv) {
     }
     DeleteObject(tracePen);
     DeleteObject(copyPen);
+    g.DrawSummaryFree(deepSummary);
     g.DrawSetReso(501, 201);
     g.DrawSetOffset(0, 0);
 
