@@ -134,6 +134,40 @@ void print(const PeakRow& r) {
     std::fflush(stdout);
 }
 
+// A drawing through a summary beside the bare replay of its own calls (its
+// limit) and the same drawing by scanning; the summary made once, timed once.
+struct SummaryRow {
+    std::string label;
+    std::int32_t count;
+    double summary, replay, scanning, createMs;
+};
+
+template <typename Sample, typename Create, typename Draw, typename Peaks>
+SummaryRow measureSummary(const char* label, hosted::DibCanvas& canvas, const std::vector<Sample>& samples,
+                          Create create, Draw draw, Peaks peaks) {
+    const auto n = static_cast<std::int32_t>(samples.size());
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
+    const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+    GrafolinSummary* summary = nullptr;
+    const double createUs = bench::timeOnce([&] { summary = create(samples.data(), n); });
+    auto through = [&](HDC dc) {
+        draw(dc, samples.data(), segments, 0, n - 1, bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1, summary);
+    };
+    const auto calls = hosted::recordCalls(through);
+    const auto times = medianMicroseconds(
+        {[&] { through(canvas.dc()); }, [&] { bench::replay(canvas.dc(), calls, 512); },
+         [&] { peaks(canvas.dc(), samples.data(), segments, 0, n - 1, bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1); }},
+        5);
+    dll().DrawSummaryFree(summary);
+    return {label, n, times[0], times[1], times[2], createUs / 1000.0};
+}
+
+void print(const SummaryRow& r) {
+    std::printf("| %s | %d | %.0f | %.0f | %.3f | %.0f | %.1f | %.1f |\n", r.label.c_str(), r.count, r.summary, r.replay,
+                r.summary / r.replay, r.scanning, r.scanning / r.summary, r.createMs);
+    std::fflush(stdout);
+}
+
 // The library's pixels against the naive host's, at one size.
 template <typename Sample>
 int pixelDifferences(const std::vector<Sample>& samples) {
@@ -174,8 +208,29 @@ int main() {
         const auto samples = spikySamples<std::uint16_t>(n);
         print(measure("_DrawGraph2Peaks@44", canvas, samples, dll().DrawGraph2Peaks, dll().DrawGraph2, false));
     }
-    bench::saveChart("Peak-preserving trace, 32-bit samples: time per call against samples (N)", chart, 5, 8,
-                     L"peaks-chart.png");
+    // Through summaries: 10^5 to 10^8 samples, and 10^9 in a 64-bit process.
+    std::printf("\n| drawing | N | through the summary (us) | limit: replay (us) | ratio to limit | by scanning (us) | "
+                "scanning / summary | create (ms) |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    bench::ChartSeries summarySeries{"_DrawGraphSummary@48", RGB(150, 40, 160), 2, {}};
+    std::vector<std::int32_t> counts = {100000, 1000000, 10000000, 100000000};
+    if (sizeof(void*) == 8) counts.push_back(1000000000);
+    for (std::int32_t n : counts) {
+        const auto samples = spikySamples<std::int32_t>(n);
+        const SummaryRow row =
+            measureSummary("_DrawGraphSummary@48", canvas, samples, dll().DrawSummaryCreate, dll().DrawGraphSummary,
+                           dll().DrawGraphPeaks);
+        print(row);
+        summarySeries.points.push_back({static_cast<double>(n), row.summary});
+    }
+    for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        const auto samples = spikySamples<std::uint16_t>(n);
+        print(measureSummary("_DrawGraph2Summary@48", canvas, samples, dll().DrawSummary2Create,
+                             dll().DrawGraph2Summary, dll().DrawGraph2Peaks));
+    }
+    chart.push_back(summarySeries);
+    bench::saveChart("Peak-preserving trace, 32-bit samples: time per call against samples (N)", chart, 5,
+                     sizeof(void*) == 8 ? 9 : 8, L"peaks-chart.png");
     std::printf("\nchart: peaks-chart.png\n");
     return 0;
 }
