@@ -7,9 +7,11 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "plot/scan_kernels.h"
+#include "plot/summary.h"
 
 namespace {
 
@@ -81,7 +83,34 @@ void BM_Columns32Avx2(benchmark::State& state) {
     columns32(state, grafolin::kAvx2Kernels);
 }
 
+// Building a summary over the same samples (what DrawSummaryCreate does),
+// with the fastest kernels; its levels' share of the samples' bytes, from
+// the summary's own accounting, as a counter.
+struct HeapMemory {
+    void* allocate(std::size_t bytes) { return std::malloc(bytes); }
+    void release(void* block) { std::free(block); }
+};
+
+template <typename Sample>
+void create(benchmark::State& state, const std::vector<Sample>& v) {
+    const grafolin::ScanKernels& kernels = grafolin::chooseScanKernels(false);
+    HeapMemory memory;
+    double share = 0;
+    for (auto _ : state) {
+        grafolin::SampleSummary<Sample> summary;
+        summary.append(memory, kernels, v.data(), static_cast<std::int32_t>(v.size()));
+        share = static_cast<double>(summary.levelBytes()) / static_cast<double>(v.size() * sizeof(Sample));
+        summary.releaseAll(memory);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.size() * sizeof(Sample)));
+    state.counters["levels_percent"] = 100.0 * share;
+}
+void BM_Create32(benchmark::State& state) { create(state, wide()); }
+void BM_Create16(benchmark::State& state) { create(state, narrow()); }
+
 BENCHMARK(BM_PlainRead32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Create32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Create16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan32Sse2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan32Avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Columns32Sse2)->Unit(benchmark::kMillisecond);
