@@ -92,6 +92,32 @@ constexpr bool drawsRow(double from, double to, double row) {
     return from < to ? row >= from && row < to : row <= from && row > to;
 }
 
+// The last column's samples in order: the first, the lowest and the highest
+// row's first samples in order, the last; no sample twice.
+inline KeptSamples lastColumnExtremes(std::int32_t a, std::int32_t lowest, std::int32_t highest, std::int32_t b) {
+    KeptSamples kept;
+    for (std::int32_t j : {a, lowest < highest ? lowest : highest, lowest < highest ? highest : lowest, b}) {
+        if (kept.count == 0 || kept.at[kept.count - 1] != j) kept.add(j);
+    }
+    return kept;
+}
+
+// Where the trace ends on a row it left and no kept line draws that row:
+// the sample that leaves it goes after the first kept sample on it.
+template <typename RowOf>
+void keepLeaving(KeptSamples& kept, double endRow, std::int32_t leaving, RowOf rowOf) {
+    for (int k = 0; k + 1 < kept.count; ++k) {
+        if (drawsRow(rowOf(kept.at[k]), rowOf(kept.at[k + 1]), endRow)) return;
+    }
+    for (int k = 0; k < kept.count; ++k) {
+        if (rowOf(kept.at[k]) != endRow) continue;
+        for (int m = kept.count; m > k + 1; --m) kept.at[m] = kept.at[m - 1];
+        kept.at[k + 1] = leaving;
+        ++kept.count;
+        return;
+    }
+}
+
 // Samples a..b (a < b, rowOf(a) and rowOf(b) finite) of the segment's last
 // column, where no line leaves the last point: the first, the lowest and the
 // highest row at their first occurrences in order, the last; and where the
@@ -117,21 +143,8 @@ KeptSamples lastColumnKept(std::int32_t a, std::int32_t b, RowOf rowOf) {
         }
         previous = y;
     }
-    KeptSamples kept;
-    for (std::int32_t j : {a, lowest < highest ? lowest : highest, lowest < highest ? highest : lowest, b}) {
-        if (kept.count == 0 || kept.at[kept.count - 1] != j) kept.add(j);
-    }
-    bool keptDraws = false;
-    for (int k = 0; k + 1 < kept.count; ++k) keptDraws |= drawsRow(rowOf(kept.at[k]), rowOf(kept.at[k + 1]), endRow);
-    if (wholeDraws && !keptDraws && leaving) {
-        for (int k = 0; k < kept.count; ++k) {
-            if (rowOf(kept.at[k]) != endRow) continue;
-            for (int m = kept.count; m > k + 1; --m) kept.at[m] = kept.at[m - 1];
-            kept.at[k + 1] = *leaving;
-            ++kept.count;
-            break;
-        }
-    }
+    KeptSamples kept = lastColumnExtremes(a, lowest, highest, b);
+    if (wholeDraws && leaving) keepLeaving(kept, endRow, *leaving, rowOf);
     return kept;
 }
 
@@ -165,10 +178,7 @@ KeptSamples lastColumnKeptByQueries(std::int32_t a, std::int32_t b, const Sample
     const double highRow = leastRow < greatestRow ? greatestRow : leastRow;
     const std::int32_t lowest = *first(a, [=](double row) { return row <= lowRow; });
     const std::int32_t highest = *first(a, [=](double row) { return row >= highRow; });
-    KeptSamples kept;
-    for (std::int32_t j : {a, lowest < highest ? lowest : highest, lowest < highest ? highest : lowest, b}) {
-        if (kept.count == 0 || kept.at[kept.count - 1] != j) kept.add(j);
-    }
+    KeptSamples kept = lastColumnExtremes(a, lowest, highest, b);
     const double endRow = rowOf(b);
     if (lowRow == highRow || (endRow != lowRow && endRow != highRow)) return kept;
     // The trace ends on an extreme row: the lines that draw it are those
@@ -179,17 +189,7 @@ KeptSamples lastColumnKeptByQueries(std::int32_t a, std::int32_t b, const Sample
     const std::optional<std::int32_t> leaving =
         onLowest ? first(reached + 1, [=](double row) { return row > endRow; })
                  : first(reached + 1, [=](double row) { return row < endRow; });
-    if (!leaving) return kept;
-    bool keptDraws = false;
-    for (int k = 0; k + 1 < kept.count; ++k) keptDraws |= drawsRow(rowOf(kept.at[k]), rowOf(kept.at[k + 1]), endRow);
-    if (keptDraws) return kept;
-    for (int k = 0; k < kept.count; ++k) {
-        if (rowOf(kept.at[k]) != endRow) continue;
-        for (int m = kept.count; m > k + 1; --m) kept.at[m] = kept.at[m - 1];
-        kept.at[k + 1] = *leaving;
-        ++kept.count;
-        break;
-    }
+    if (leaving) keepLeaving(kept, endRow, *leaving, rowOf);
     return kept;
 }
 
