@@ -63,7 +63,7 @@ void drawPeaks(Device& device, const typename Traits::Sample* samples, const Seg
         auto walkWith = [&](const auto& source) {
             for (std::int32_t k = 0; k < count; ++k) walk.segment(table.record(k), request.viewStart, request.viewEnd, source);
         };
-        if (summary != nullptr && summary->samples() == samples && summary->count() > 0) {
+        if (summary != nullptr && summary->samples() == samples) {
             walkWith(SummarySource<typename Traits::Sample>(*summary, kernels));
         } else {
             walkWith(ScanSource<typename Traits::Sample>(samples, kernels));

@@ -7,7 +7,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-
 #include <optional>
 
 #include "plot/scan_kernels.h"

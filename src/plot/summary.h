@@ -167,8 +167,15 @@ public:
             least.offer(piece, piece.least);
             greatest.offer(piece, piece.greatest);
         });
-        return {least.value, greatest.value, static_cast<std::size_t>(least.firstIndex(*this, kernels) - a),
-                static_cast<std::size_t>(greatest.firstIndex(*this, kernels) - a)};
+        // Each extreme first occurs in the first piece that holds it.
+        const std::int32_t leastAt = firstInPiece(
+            least.piece, [&](std::int32_t v) { return v == least.value; },
+            [&](std::int32_t pieceLeast, std::int32_t) { return pieceLeast == least.value; });
+        const std::int32_t greatestAt = firstInPiece(
+            greatest.piece, [&](std::int32_t v) { return v == greatest.value; },
+            [&](std::int32_t, std::int32_t pieceGreatest) { return pieceGreatest == greatest.value; });
+        return {least.value, greatest.value, static_cast<std::size_t>(leastAt - a),
+                static_cast<std::size_t>(greatestAt - a)};
     }
 
     // The first of samples a..b (0 <= a <= b < count()) whose value holds:
@@ -180,47 +187,45 @@ public:
                                            MayHold mayHold) const {
         std::optional<std::int32_t> found;
         forEachPiece(kernels, a, b, [&](const Piece& piece) {
-            if (found || !mayHold(piece.least, piece.greatest)) return;
-            if (piece.level < 0) {
-                found = firstSample(piece.index, piece.end, holds);
-                return;
-            }
-            int level = piece.level;
-            std::int32_t index = piece.index;
-            while (level > 0) {
-                --level;
-                std::int32_t child = index * kSummaryFanOut;
-                while (true) {
-                    const Entry& e = levels_[level].at(child);
-                    if (mayHold(static_cast<std::int32_t>(e.least), static_cast<std::int32_t>(e.greatest))) break;
-                    ++child;
-                }
-                index = child;
-            }
-            found = firstSample(index * kSummaryBlock, index * kSummaryBlock + kSummaryBlock - 1, holds);
+            if (!found && mayHold(piece.least, piece.greatest)) found = firstInPiece(piece, holds, mayHold);
         });
         return found;
     }
 
 private:
-    template <typename Holds>
-    std::optional<std::int32_t> firstSample(std::int32_t from, std::int32_t to, Holds holds) const {
-        for (std::int64_t i = from; i <= to; ++i) {
-            if (holds(static_cast<std::int32_t>(samples_[i]))) return static_cast<std::int32_t>(i);
-        }
-        return std::nullopt;
-    }
-
     // A run of samples whose extremes are known: an entry of a level, or a
-    // partial block read from the samples (level -1, its first occurrences
-    // known too).
+    // partial block read from the samples (level -1).
     struct Piece {
         int level;
         std::int32_t index;  // the entry's index in its level, or the run's first sample
         std::int32_t least, greatest;
-        std::int32_t leastAt, greatestAt;  // the samples' first occurrences, for a partial block
-        std::int32_t end;                  // a partial block's last sample
+        std::int32_t end;  // a partial block's last sample
     };
+
+    // The first sample of a piece that holds, the piece known to have one:
+    // searched for in a partial block; in an entry, found by descending
+    // through the first child that may hold one down to one block, which is
+    // searched.
+    template <typename Holds, typename MayHold>
+    std::int32_t firstInPiece(const Piece& piece, Holds holds, MayHold mayHold) const {
+        std::int64_t from = piece.index, to = piece.end;
+        if (piece.level >= 0) {
+            std::int32_t index = piece.index;
+            for (int level = piece.level; level > 0;) {
+                --level;
+                index *= kSummaryFanOut;
+                while (true) {
+                    const Entry& e = levels_[level].at(index);
+                    if (mayHold(static_cast<std::int32_t>(e.least), static_cast<std::int32_t>(e.greatest))) break;
+                    ++index;
+                }
+            }
+            from = static_cast<std::int64_t>(index) * kSummaryBlock;
+            to = from + kSummaryBlock - 1;
+        }
+        while (from < to && !holds(static_cast<std::int32_t>(samples_[from]))) ++from;
+        return static_cast<std::int32_t>(from);
+    }
 
     // The first piece, in index order, that holds the extreme so far.
     struct Best {
@@ -235,39 +240,16 @@ private:
             piece = p;
             found = true;
         }
-
-        // The first occurrence: known for a partial block; for an entry,
-        // found by descending to the first child that holds the value, down
-        // to one block, which is scanned.
-        std::int32_t firstIndex(const SampleSummary& summary, const ScanKernels& kernels) const {
-            if (piece.level < 0) return least ? piece.leastAt : piece.greatestAt;
-            int level = piece.level;
-            std::int32_t index = piece.index;
-            while (level > 0) {
-                --level;
-                std::int32_t child = index * kSummaryFanOut;
-                while (!holds(summary.levels_[level].at(child))) ++child;
-                index = child;
-            }
-            const Sample* block = summary.samples_ + static_cast<std::ptrdiff_t>(index) * kSummaryBlock;
-            const SampleExtremes e = scanExtremes(kernels, block, kSummaryBlock);
-            return index * kSummaryBlock + static_cast<std::int32_t>(least ? e.leastAt : e.greatestAt);
-        }
-
-        bool holds(const Entry& entry) const {
-            return least ? entry.least == value : entry.greatest == value;
-        }
     };
 
     Piece samplesPiece(const ScanKernels& kernels, std::int32_t from, std::int32_t to) const {
-        const SampleExtremes e = scanExtremes(kernels, samples_ + from, static_cast<std::size_t>(to - from + 1));
-        return {-1, from, e.least, e.greatest, from + static_cast<std::int32_t>(e.leastAt),
-                from + static_cast<std::int32_t>(e.greatestAt), to};
+        const SampleRange32 r = scanRange(kernels, samples_ + from, static_cast<std::size_t>(to - from + 1));
+        return {-1, from, r.least, r.greatest, to};
     }
 
     Piece entryPiece(int level, std::int32_t index) const {
         const Entry& e = levels_[level].at(index);
-        return {level, index, static_cast<std::int32_t>(e.least), static_cast<std::int32_t>(e.greatest), 0, 0, 0};
+        return {level, index, static_cast<std::int32_t>(e.least), static_cast<std::int32_t>(e.greatest), 0};
     }
 
     // Every piece of a..b, in index order: the partial block at the start,
@@ -303,7 +285,6 @@ private:
         while (rights > 0) visit(right[--rights]);
         if ((lastBlock + 1) * kSummaryBlock <= b) visit(samplesPiece(kernels, (lastBlock + 1) * kSummaryBlock, b));
     }
-
 
     const Sample* samples_ = nullptr;
     std::int32_t count_ = 0;
