@@ -107,8 +107,19 @@ public:
                     const auto c = columns.columnOf(static_cast<std::int32_t>(j));
                     return c && *c == *x;
                 });
-                const KeptSamples kept = end == last ? lastColumn(i, end, source) : column(i, end, source);
-                for (int k = i == first ? 1 : 0; k < kept.count; ++k) to(kept.at[k], *x);
+                std::optional<SampleExtremes> e;  // the column's, when it asked for them
+                KeptSamples kept;
+                if (end == last) {
+                    kept = lastColumn(i, end, source);
+                } else if (end == i) {
+                    kept.add(i);
+                } else {
+                    e = source.extremes(i, end);
+                    kept = columnKept(i, end, *e);
+                }
+                for (int k = i == first ? 1 : 0; k < kept.count; ++k) {
+                    polyline_.lineTo({static_cast<double>(*x), deviceY(keptValue(kept.at[k], i, e))});
+                }
             }
             width = static_cast<std::int64_t>(end) - i + 1;
             next = static_cast<std::int64_t>(end) + 1;
@@ -131,10 +142,15 @@ private:
     // column's).
     void to(std::int32_t i, double x) { polyline_.lineTo({x, deviceY(valueAt(i))}); }
 
-    template <ExtremesSource Source>
-    KeptSamples column(std::int32_t a, std::int32_t b, const Source& source) const {
-        if (a == b) return {{a}, 1};
-        return columnKept(a, b, source.extremes(a, b));
+    // The value of sample j, kept in the column that starts at a: an extreme
+    // the source gave (e) is not read again, which spares a summarised
+    // column the reads of samples far from any it touched.
+    std::int32_t keptValue(std::int32_t j, std::int32_t a, const std::optional<SampleExtremes>& e) const {
+        if (e) {
+            if (j == a + static_cast<std::int64_t>(e->leastAt)) return e->least;
+            if (j == a + static_cast<std::int64_t>(e->greatestAt)) return e->greatest;
+        }
+        return valueAt(j);
     }
 
     // The clamped device row of a value within its column: a vertical line

@@ -2,8 +2,11 @@
 // and the greatest value, in the samples' own type, and coarser levels
 // above, each entry of level L + 1 folding 16 of level L. The extremes of
 // any index range then come from at most 15 entries a side of each level
-// plus two partial blocks read from the samples, and the first occurrence
-// of an extreme from one descent through the levels to one block.
+// plus two partial blocks read from the samples. Each entry also holds where
+// in its run of samples its extremes first occur, so the first occurrence
+// of a range's extreme comes with the entry that gave it: no descent, no
+// sample read. (A descent would be a chain of dependent reads far apart in
+// memory, one cache miss after another in every device column.)
 //
 // Levels hold only complete blocks and complete groups; what lies beyond
 // them is read from the samples. Each level grows in chunks that never
@@ -36,18 +39,34 @@ inline constexpr std::int32_t kSummaryFanOut = 16;  // entries of a level an ent
 // sixteenth of the one below, so six levels hold every count.
 inline constexpr int kSummaryLevels = 6;
 
+// The samples one entry of a level covers: 256 * 16^level.
+constexpr std::int64_t summarySpan(int level) { return std::int64_t{kSummaryBlock} << (4 * level); }
+static_assert(kSummaryFanOut == 16, "summarySpan folds 16 entries a level");
+
+// An entry of level 0: a block's extremes and their offsets in it.
 template <typename Sample>
-struct SummaryEntry {
+struct BlockEntry {
     Sample least;
     Sample greatest;
+    std::uint8_t leastAt;
+    std::uint8_t greatestAt;
+};
+static_assert(kSummaryBlock - 1 <= 0xFF, "a block's offsets fit a byte");
+
+// An entry of a level above: a group's extremes and their offsets in it.
+template <typename Sample>
+struct GroupEntry {
+    Sample least;
+    Sample greatest;
+    std::uint32_t leastAt;
+    std::uint32_t greatestAt;
 };
 
 // One level's entries, in chunks that stay where they are: chunk c holds
 // entries 2^c - 1 .. 2^(c+1) - 2.
-template <typename Sample>
+template <typename Entry>
 class SummaryLevel {
 public:
-    using Entry = SummaryEntry<Sample>;
     static constexpr int kChunks = 24;  // room for 2^24 - 1 entries, more than level 0 ever has
 
     std::int32_t size() const { return size_; }
@@ -103,15 +122,13 @@ private:
 template <typename Sample>
 class SampleSummary {
 public:
-    using Entry = SummaryEntry<Sample>;
-
     const Sample* samples() const { return samples_; }
     std::int32_t count() const { return count_; }
 
     // The bytes all levels hold, the figure a host weighs against its samples.
     std::size_t levelBytes() const {
-        std::size_t bytes = 0;
-        for (const auto& level : levels_) bytes += level.bytes();
+        std::size_t bytes = blocks_.bytes();
+        for (const auto& level : groups_) bytes += level.bytes();
         return bytes;
     }
 
@@ -121,33 +138,27 @@ public:
     template <SummaryMemory Memory>
     bool append(Memory& memory, const ScanKernels& kernels, const Sample* samples, std::int32_t newCount) {
         if (newCount < count_ || (samples == nullptr && newCount > 0)) return false;
-        std::int32_t sizes[kSummaryLevels];
-        sizes[0] = newCount / kSummaryBlock;
-        for (int l = 1; l < kSummaryLevels; ++l) sizes[l] = sizes[l - 1] / kSummaryFanOut;
-        for (int l = 0; l < kSummaryLevels; ++l) {
-            if (levels_[l].reserve(memory, sizes[l])) continue;
+        if (!blocks_.reserve(memory, entriesBelow(newCount, 0))) return false;
+        for (int l = 1; l < kSummaryLevels; ++l) {
+            if (groups_[l - 1].reserve(memory, entriesBelow(newCount, l))) continue;
             // Give back what this call took, level by level: each level's
             // room beyond its old size is this call's.
-            for (int k = 0; k < l; ++k) levels_[k].trim(memory);
+            blocks_.trim(memory);
+            for (int k = 1; k < l; ++k) groups_[k - 1].trim(memory);
             return false;
         }
-        for (std::int32_t b = levels_[0].size(); b < sizes[0]; ++b) {
-            const SampleRange32 r = scanRange(kernels, samples + static_cast<std::ptrdiff_t>(b) * kSummaryBlock,
-                                              kSummaryBlock);
-            levels_[0].at(b) = {static_cast<Sample>(r.least), static_cast<Sample>(r.greatest)};
+        const std::int32_t blocks = entriesBelow(newCount, 0);
+        for (std::int32_t b = blocks_.size(); b < blocks; ++b) {
+            prefetchBlock(samples, static_cast<std::int64_t>(b) + kCreateLookAhead, newCount);
+            const SampleExtremes e =
+                scanExtremes(kernels, samples + static_cast<std::ptrdiff_t>(b) * kSummaryBlock, kSummaryBlock);
+            blocks_.at(b) = {static_cast<Sample>(e.least), static_cast<Sample>(e.greatest),
+                             static_cast<std::uint8_t>(e.leastAt), static_cast<std::uint8_t>(e.greatestAt)};
         }
-        levels_[0].resize(sizes[0]);
-        for (int l = 1; l < kSummaryLevels; ++l) {
-            for (std::int32_t e = levels_[l].size(); e < sizes[l]; ++e) {
-                Entry folded = levels_[l - 1].at(e * kSummaryFanOut);
-                for (std::int32_t k = 1; k < kSummaryFanOut; ++k) {
-                    const Entry& child = levels_[l - 1].at(e * kSummaryFanOut + k);
-                    if (child.least < folded.least) folded.least = child.least;
-                    if (child.greatest > folded.greatest) folded.greatest = child.greatest;
-                }
-                levels_[l].at(e) = folded;
-            }
-            levels_[l].resize(sizes[l]);
+        blocks_.resize(blocks);
+        foldUp(groups_[0], blocks_, entriesBelow(newCount, 1), summarySpan(0));
+        for (int l = 2; l < kSummaryLevels; ++l) {
+            foldUp(groups_[l - 1], groups_[l - 2], entriesBelow(newCount, l), summarySpan(l - 1));
         }
         samples_ = samples;
         count_ = newCount;
@@ -156,26 +167,38 @@ public:
 
     template <SummaryMemory Memory>
     void releaseAll(Memory& memory) {
-        for (auto& level : levels_) level.releaseAll(memory);
+        blocks_.releaseAll(memory);
+        for (auto& level : groups_) level.releaseAll(memory);
     }
 
     // The least and the greatest of samples a..b (0 <= a <= b < count()),
     // each with the offset from a of its first occurrence.
     SampleExtremes extremes(const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
+        prefetchAround(static_cast<std::int64_t>(b) + (static_cast<std::int64_t>(b) - a + 1));
         Best least{true}, greatest{false};
-        forEachPiece(kernels, a, b, [&](const Piece& piece) {
-            least.offer(piece, piece.least);
-            greatest.offer(piece, piece.greatest);
-        });
-        // Each extreme first occurs in the first piece that holds it.
-        const std::int32_t leastAt = firstInPiece(
-            least.piece, [&](std::int32_t v) { return v == least.value; },
-            [&](std::int32_t pieceLeast, std::int32_t) { return pieceLeast == least.value; });
-        const std::int32_t greatestAt = firstInPiece(
-            greatest.piece, [&](std::int32_t v) { return v == greatest.value; },
-            [&](std::int32_t, std::int32_t pieceGreatest) { return pieceGreatest == greatest.value; });
-        return {least.value, greatest.value, static_cast<std::size_t>(leastAt - a),
-                static_cast<std::size_t>(greatestAt - a)};
+        auto offer = [&](std::int32_t low, std::int32_t lowAt, std::int32_t high, std::int32_t highAt) {
+            least.offer(low, lowAt);
+            greatest.offer(high, highAt);
+        };
+        forEachRun(
+            kernels, a, b, [&](const Piece& p) { offer(p.least, p.leastAt, p.greatest, p.greatestAt); },
+            [&](int level, std::int32_t lo, std::int32_t hi) {
+                auto entries = [&](const auto& entriesOfLevel) {
+                    for (std::int32_t i = lo; i <= hi; ++i) {
+                        const auto& e = entriesOfLevel.at(i);
+                        const auto first = static_cast<std::int32_t>(i * summarySpan(level));
+                        offer(e.least, first + static_cast<std::int32_t>(e.leastAt), e.greatest,
+                              first + static_cast<std::int32_t>(e.greatestAt));
+                    }
+                };
+                if (level == 0) {
+                    entries(blocks_);
+                } else {
+                    entries(groups_[level - 1]);
+                }
+            });
+        return {least.value, greatest.value, static_cast<std::size_t>(least.at - a),
+                static_cast<std::size_t>(greatest.at - a)};
     }
 
     // The first of samples a..b (0 <= a <= b < count()) whose value holds:
@@ -186,20 +209,49 @@ public:
     std::optional<std::int32_t> firstWhere(const ScanKernels& kernels, std::int32_t a, std::int32_t b, Holds holds,
                                            MayHold mayHold) const {
         std::optional<std::int32_t> found;
-        forEachPiece(kernels, a, b, [&](const Piece& piece) {
+        auto offer = [&](const Piece& piece) {
             if (!found && mayHold(piece.least, piece.greatest)) found = firstInPiece(piece, holds, mayHold);
+        };
+        forEachRun(kernels, a, b, offer, [&](int level, std::int32_t lo, std::int32_t hi) {
+            for (std::int32_t i = lo; i <= hi && !found; ++i) offer(pieceAt(level, i));
         });
         return found;
     }
 
 private:
-    // A run of samples whose extremes are known: an entry of a level, or a
-    // partial block read from the samples (level -1).
+    // How many complete entries of a level count samples fill.
+    static std::int32_t entriesBelow(std::int32_t count, int level) {
+        return static_cast<std::int32_t>(count / summarySpan(level));
+    }
+
+    // Entries of `above` up to n, each folding kSummaryFanOut of `below`,
+    // whose entries cover childSpan samples each.
+    template <typename Above, typename Below>
+    static void foldUp(Above& above, const Below& below, std::int32_t n, std::int64_t childSpan) {
+        for (std::int32_t e = above.size(); e < n; ++e) {
+            const auto& first = below.at(e * kSummaryFanOut);
+            GroupEntry<Sample> folded{first.least, first.greatest, first.leastAt, first.greatestAt};
+            for (std::int32_t k = 1; k < kSummaryFanOut; ++k) {
+                const auto& child = below.at(e * kSummaryFanOut + k);
+                const auto offset = static_cast<std::uint32_t>(k * childSpan);
+                if (child.least < folded.least) folded.least = child.least, folded.leastAt = offset + child.leastAt;
+                if (child.greatest > folded.greatest) {
+                    folded.greatest = child.greatest, folded.greatestAt = offset + child.greatestAt;
+                }
+            }
+            above.at(e) = folded;
+        }
+        above.resize(n);
+    }
+
+    // A run of samples whose extremes are known, with the samples where
+    // each first occurs: an entry of a level, or a partial block read from
+    // the samples (level -1).
     struct Piece {
         int level;
-        std::int32_t index;  // the entry's index in its level, or the run's first sample
+        std::int32_t first, last;  // the run's samples
         std::int32_t least, greatest;
-        std::int32_t end;  // a partial block's last sample
+        std::int32_t leastAt, greatestAt;
     };
 
     // The first sample of a piece that holds, the piece known to have one:
@@ -208,87 +260,153 @@ private:
     // searched.
     template <typename Holds, typename MayHold>
     std::int32_t firstInPiece(const Piece& piece, Holds holds, MayHold mayHold) const {
-        std::int64_t from = piece.index, to = piece.end;
+        std::int64_t from = piece.first, to = piece.last;
         if (piece.level >= 0) {
-            std::int32_t index = piece.index;
+            std::int64_t index = piece.first / summarySpan(piece.level);
             for (int level = piece.level; level > 0;) {
                 --level;
                 index *= kSummaryFanOut;
-                while (true) {
-                    const Entry& e = levels_[level].at(index);
-                    if (mayHold(static_cast<std::int32_t>(e.least), static_cast<std::int32_t>(e.greatest))) break;
+                while (!mayHold(pieceAt(level, static_cast<std::int32_t>(index)).least,
+                                pieceAt(level, static_cast<std::int32_t>(index)).greatest)) {
                     ++index;
                 }
             }
-            from = static_cast<std::int64_t>(index) * kSummaryBlock;
+            from = index * kSummaryBlock;
             to = from + kSummaryBlock - 1;
         }
         while (from < to && !holds(static_cast<std::int32_t>(samples_[from]))) ++from;
         return static_cast<std::int32_t>(from);
     }
 
+    // How many blocks ahead create fetches, so that the memory streams
+    // while each block's extremes and their first occurrences are worked out.
+    static constexpr std::int64_t kCreateLookAhead = 8;
+
+    // A hint that samples' block b will be read soon; nothing is read.
+    static void prefetchBlock(const Sample* samples, std::int64_t b, std::int32_t count) {
+        if ((b + 1) * kSummaryBlock > count) return;
+        const auto* first = reinterpret_cast<const char*>(samples + b * kSummaryBlock);
+        constexpr std::size_t kLine = 64;
+        for (std::size_t byte = 0; byte < kSummaryBlock * sizeof(Sample); byte += kLine) __builtin_prefetch(first + byte);
+    }
+
+    // A walk asks for device columns in order, each about as long as the
+    // one before, and the samples and entries where the next column likely
+    // ends lie far from any read so far: they are fetched while this column
+    // is worked out. A hint only; nothing is read.
+    void prefetchAround(std::int64_t sample) const {
+        if (sample >= count_) return;
+        prefetchBlock(samples_, sample / kSummaryBlock, count_);
+        for (int level = 0; level < kSummaryLevels; ++level) {
+            const std::int64_t index = sample / summarySpan(level);
+            if (index >= levelSize(level)) break;
+            // The lines about the entry, where the column's runs of up to
+            // 15 entries a side end: addresses as numbers, since the lines
+            // may reach past the chunk (a prefetch never faults).
+            const auto entry = reinterpret_cast<std::uintptr_t>(entryAddress(level, static_cast<std::int32_t>(index)));
+            for (std::uintptr_t line = entry - 128; line != entry + 192; line += 64) {
+                __builtin_prefetch(reinterpret_cast<const void*>(line));
+            }
+        }
+    }
+    const void* entryAddress(int level, std::int32_t index) const {
+        return level == 0 ? static_cast<const void*>(&blocks_.at(index))
+                          : static_cast<const void*>(&groups_[level - 1].at(index));
+    }
+
     // The first piece, in index order, that holds the extreme so far.
     struct Best {
         bool least;
-        std::int32_t value = 0;
+        std::int32_t value = 0, at = 0;
         bool found = false;
-        Piece piece{};
 
-        void offer(const Piece& p, std::int32_t v) {
+        void offer(std::int32_t v, std::int32_t where) {
             if (found && (least ? v >= value : v <= value)) return;
             value = v;
-            piece = p;
+            at = where;
             found = true;
         }
     };
 
     Piece samplesPiece(const ScanKernels& kernels, std::int32_t from, std::int32_t to) const {
-        const SampleRange32 r = scanRange(kernels, samples_ + from, static_cast<std::size_t>(to - from + 1));
-        return {-1, from, r.least, r.greatest, to};
+        const SampleExtremes e = scanExtremes(kernels, samples_ + from, static_cast<std::size_t>(to - from + 1));
+        return {-1,
+                from,
+                to,
+                e.least,
+                e.greatest,
+                from + static_cast<std::int32_t>(e.leastAt),
+                from + static_cast<std::int32_t>(e.greatestAt)};
     }
 
-    Piece entryPiece(int level, std::int32_t index) const {
-        const Entry& e = levels_[level].at(index);
-        return {level, index, static_cast<std::int32_t>(e.least), static_cast<std::int32_t>(e.greatest), 0};
+    template <typename Entry>
+    static Piece pieceOf(int level, std::int32_t index, const Entry& e) {
+        const auto first = static_cast<std::int32_t>(index * summarySpan(level));
+        return {level,
+                first,
+                static_cast<std::int32_t>(first + (summarySpan(level) - 1)),
+                static_cast<std::int32_t>(e.least),
+                static_cast<std::int32_t>(e.greatest),
+                first + static_cast<std::int32_t>(e.leastAt),
+                first + static_cast<std::int32_t>(e.greatestAt)};
     }
 
-    // Every piece of a..b, in index order: the partial block at the start,
-    // whole blocks folded as high up the levels as they align, the partial
-    // block at the end.
-    template <typename Visit>
-    void forEachPiece(const ScanKernels& kernels, std::int32_t a, std::int32_t b, Visit visit) const {
+    Piece pieceAt(int level, std::int32_t index) const {
+        return level == 0 ? pieceOf(0, index, blocks_.at(index)) : pieceOf(level, index, groups_[level - 1].at(index));
+    }
+
+    std::int32_t levelSize(int level) const { return level == 0 ? blocks_.size() : groups_[level - 1].size(); }
+
+    // Every piece of a..b, in index order: the partial block at the start
+    // (visitSamples), whole blocks folded as high up the levels as they
+    // align (visitEntries(level, lo, hi), a run of one level's entries), the
+    // partial block at the end.
+    template <typename VisitSamples, typename VisitEntries>
+    void forEachRun(const ScanKernels& kernels, std::int32_t a, std::int32_t b, VisitSamples visitSamples,
+                    VisitEntries visitEntries) const {
         const std::int32_t firstBlock = (a + kSummaryBlock - 1) / kSummaryBlock;
         const std::int32_t endBlock = static_cast<std::int32_t>((static_cast<std::int64_t>(b) + 1) / kSummaryBlock);
-        const std::int32_t lastBlock = (endBlock < levels_[0].size() ? endBlock : levels_[0].size()) - 1;
+        const std::int32_t lastBlock = (endBlock < blocks_.size() ? endBlock : blocks_.size()) - 1;
         if (firstBlock > lastBlock) {
-            visit(samplesPiece(kernels, a, b));
+            visitSamples(samplesPiece(kernels, a, b));
             return;
         }
-        if (a < firstBlock * kSummaryBlock) visit(samplesPiece(kernels, a, firstBlock * kSummaryBlock - 1));
+        if (a < firstBlock * kSummaryBlock) visitSamples(samplesPiece(kernels, a, firstBlock * kSummaryBlock - 1));
         // Up the levels: unaligned entries at the left go now, those at the
         // right wait, in reverse, until the levels are done.
-        Piece right[kSummaryLevels * (kSummaryFanOut - 1)];
+        struct Run {
+            int level;
+            std::int32_t lo, hi;
+        };
+        Run right[kSummaryLevels];
         int rights = 0;
         std::int32_t lo = firstBlock, hi = lastBlock;
         for (int level = 0; lo <= hi; ++level) {
-            const bool above = level + 1 < kSummaryLevels && levels_[level + 1].size() > 0;
-            if (!above) {
-                for (std::int32_t i = lo; i <= hi; ++i) visit(entryPiece(level, i));
+            const bool above = level + 1 < kSummaryLevels && levelSize(level + 1) > 0;
+            const std::int32_t alignedLo = (lo + kSummaryFanOut - 1) / kSummaryFanOut * kSummaryFanOut;
+            const std::int32_t alignedEnd = (hi + 1) / kSummaryFanOut * kSummaryFanOut;
+            if (!above || alignedLo >= alignedEnd) {
+                visitEntries(level, lo, hi);
                 break;
             }
-            while (lo <= hi && lo % kSummaryFanOut != 0) visit(entryPiece(level, lo++));
-            while (lo <= hi && (hi + 1) % kSummaryFanOut != 0) right[rights++] = entryPiece(level, hi--);
-            if (lo > hi) break;
-            lo /= kSummaryFanOut;
-            hi = (hi + 1) / kSummaryFanOut - 1;
+            if (lo < alignedLo) visitEntries(level, lo, alignedLo - 1);
+            if (alignedEnd <= hi) right[rights++] = {level, alignedEnd, hi};
+            lo = alignedLo / kSummaryFanOut;
+            hi = alignedEnd / kSummaryFanOut - 1;
         }
-        while (rights > 0) visit(right[--rights]);
-        if ((lastBlock + 1) * kSummaryBlock <= b) visit(samplesPiece(kernels, (lastBlock + 1) * kSummaryBlock, b));
+        while (rights > 0) {
+            const Run& run = right[--rights];
+            visitEntries(run.level, run.lo, run.hi);
+        }
+        if ((lastBlock + 1) * kSummaryBlock <= b) {
+            visitSamples(samplesPiece(kernels, (lastBlock + 1) * kSummaryBlock, b));
+        }
     }
 
     const Sample* samples_ = nullptr;
     std::int32_t count_ = 0;
-    SummaryLevel<Sample> levels_[kSummaryLevels];
+    SummaryLevel<BlockEntry<Sample>> blocks_;                  // level 0
+    SummaryLevel<GroupEntry<Sample>> groups_[kSummaryLevels - 1];  // levels 1 and up
 };
 
 }  // namespace grafolin

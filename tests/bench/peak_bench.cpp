@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -193,7 +194,12 @@ int main() {
     std::printf("| drawing | N | library (us) | limit: scan + replay (us) | ratio to limit | thinning (us) | "
                 "naive Polyline (us) | naive / library | points |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    // GRAFOLIN_BENCH_ONLY=summary: the rows through summaries alone, for a
+    // quicker look while tuning them.
+    const char* only = std::getenv("GRAFOLIN_BENCH_ONLY");
+    const bool allRows = only == nullptr || std::strcmp(only, "summary") != 0;
     for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        if (!allRows) break;
         const auto samples = spikySamples<std::int32_t>(n);
         const PeakRow row = measure("_DrawGraphPeaks@44", canvas, samples, dll().DrawGraphPeaks, dll().DrawGraph, true);
         print(row);
@@ -205,6 +211,7 @@ int main() {
         if (n == 10000000) std::printf("| pixels differing from the naive host at 10^7 | %d |\n", pixelDifferences(samples));
     }
     for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        if (!allRows) break;
         const auto samples = spikySamples<std::uint16_t>(n);
         print(measure("_DrawGraph2Peaks@44", canvas, samples, dll().DrawGraph2Peaks, dll().DrawGraph2, false));
     }
@@ -228,6 +235,7 @@ int main() {
         print(measureSummary("_DrawGraph2Summary@48", canvas, samples, dll().DrawSummary2Create,
                              dll().DrawGraph2Summary, dll().DrawGraph2Peaks));
     }
+    if (!allRows) return 0;
     chart.push_back(summarySeries);
     bench::saveChart("Peak-preserving trace, 32-bit samples: time per call against samples (N)", chart, 5,
                      sizeof(void*) == 8 ? 9 : 8, L"peaks-chart.png");

@@ -10,8 +10,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "counting_device.h"
+#include "plot/draw_trace.h"
+#include "plot/sample_traits.h"
 #include "plot/scan_kernels.h"
 #include "plot/summary.h"
+#include "trace_cases.h"
 
 namespace {
 
@@ -108,6 +112,34 @@ void create(benchmark::State& state, const std::vector<Sample>& v) {
 void BM_Create32(benchmark::State& state) { create(state, wide()); }
 void BM_Create16(benchmark::State& state) { create(state, narrow()); }
 
+// One drawing of the 10^8 samples into 1000 columns through a summary, on a
+// device that only counts: the summary's own work per redraw, which under
+// Wine the GDI calls' cost hides in its noise.
+template <typename Traits>
+void summaryDraw(benchmark::State& state, const std::vector<typename Traits::Sample>& v, bool throughSummary) {
+    const grafolin::ScanKernels& kernels = grafolin::chooseScanKernels(false);
+    HeapMemory memory;
+    grafolin::SampleSummary<typename Traits::Sample> summary;
+    const auto n = static_cast<std::int32_t>(v.size());
+    summary.append(memory, kernels, v.data(), n);
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
+    const grafolin::TraceRequest request{0, n - 1, -(1 << 23), 1 << 23, 1000, 400, 0, grafolin::kDirectScaleMode};
+    grafolin::test::CountingDevice device;
+    for (auto _ : state) {
+        grafolin::drawPeaks<Traits>(device, v.data(), reinterpret_cast<const SegmentTable*>(table.data()),
+                                    request, grafolin::kInitialPlotSettings, kernels,
+                                    throughSummary ? &summary : nullptr);
+    }
+    benchmark::DoNotOptimize(device.sum);
+    summary.releaseAll(memory);
+}
+void BM_SummaryDraw32(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, wide(), true); }
+void BM_SummaryDraw16(benchmark::State& state) { summaryDraw<grafolin::UInt16Samples>(state, narrow(), true); }
+void BM_ScanDraw32(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, wide(), false); }
+
+BENCHMARK(BM_SummaryDraw32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SummaryDraw16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanDraw32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRead32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create16)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,8 @@
 // the summary built at once or by appends; a few are compared pixel for
 // pixel; and handles a host gets wrong (null, freed, freed twice, forged,
 // of the other sample type) are refused, and drawings given them read the
-// samples, with the same calls.
+// samples, with the same calls; and when memory runs out, create and append
+// return 0 and leave nothing behind, the summary as it was.
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "check.h"
 #include "dib_canvas.h"
 #include "emf_records.h"
+#include "failing_heap.h"
 #include "grafolin_dll.h"
 #include "peak_cases.h"
 
@@ -128,6 +130,54 @@ HOSTED_TEST(summary, HandlesAHostGetsWrongAreRefusedAndDrawingsReadTheSamples) {
     CHECK_EQ(dll().DrawSummaryFree(live), 1);
     CHECK_EQ_WHY(dll().DrawSummaryFree(live), 0, "freed twice");
     CHECK_EQ(dll().DrawSummaryFree(narrow), 1);
+}
+
+// Fails the module's n-th allocation, n = 1, 2, ..., until the call
+// succeeds: each failure returns 0 and leaves no block behind (create) or
+// the summary as it was (append: its blocks, and its drawings' calls).
+HOSTED_TEST(summary, WhenMemoryRunsOutCreateAndAppendReturn0AndLeaveTheSummaryAsItWas) {
+    const TraceCase c = grafolin::test::peakCases(4, 50000)[3];
+    const auto n = static_cast<std::int32_t>(c.samples.size());
+    const auto peaks = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, c.samples.data()); });
+    auto drawsThePeakCalls = [&](GrafolinSummary* summary, const std::int32_t* samples) {
+        const auto drawn = hosted::recordCalls(
+            [&](HDC dc) { drawSummarised(dll().DrawGraphSummary, dc, c, samples, summary); });
+        return grafolin::test::toString(drawn) == grafolin::test::toString(peaks);
+    };
+    int failures = 0;
+    GrafolinSummary* summary = nullptr;
+    for (long failAt = 1; summary == nullptr; ++failAt) {
+        hosted::FailingHeap heap(dll().module, failAt);
+        CHECK(heap.patched());
+        summary = dll().DrawSummaryCreate(c.samples.data(), n);
+        if (summary != nullptr) break;
+        ++failures;
+        CHECK_EQ_WHY(heap.live(), 0L, "create failing at allocation " + std::to_string(failAt));
+        CHECK_EQ(heap.calls(), failAt);
+    }
+    CHECK(failures > 0);
+    CHECK(drawsThePeakCalls(summary, c.samples.data()));
+    // Appending 300,000 samples more needs new chunks on every level.
+    std::vector<std::int32_t> longer = c.samples;
+    for (std::int32_t i = 0; i < 300000; ++i) longer.push_back(c.samples[static_cast<std::size_t>(i % n)] ^ (i & 0xFF));
+    const auto longerCount = static_cast<std::int32_t>(longer.size());
+    int appendFailures = 0;
+    for (long failAt = 1;; ++failAt) {
+        hosted::FailingHeap heap(dll().module, failAt);
+        const int appended = dll().DrawSummaryAppend(summary, longer.data(), longerCount);
+        if (appended == 1) break;
+        ++appendFailures;
+        const std::string why = "append failing at allocation " + std::to_string(failAt);
+        CHECK_EQ_WHY(appended, 0, why);
+        CHECK_EQ_WHY(heap.live(), 0L, why);
+        heap.stopFailing();
+        CHECK_EQ_WHY(drawsThePeakCalls(summary, c.samples.data()), true, why);
+    }
+    CHECK(appendFailures > 0);
+    CHECK(drawsThePeakCalls(summary, longer.data()));
+    CHECK_EQ(dll().DrawSummaryFree(summary), 1);
+    std::printf("  create failed %d times and append %d times, each leaving the summary as it was\n", failures,
+                appendFailures);
 }
 
 }  // namespace

@@ -163,7 +163,10 @@ TEST(Summary, AFailedAllocationLeavesTheSummaryAsItWas) {
 }
 
 TEST(Summary, LevelsCostAFewPercentOfTheSamples) {
-    for (const std::int32_t n : {1000, 100000, 10000000}) {
+    // 256 * 2^15 samples fill a level-0 chunk exactly, so the next chunk,
+    // as large as all before it, is taken for its last block: the most room
+    // beyond the entries a summary ever holds.
+    for (const std::int32_t n : {1000, 100000, 256 * 32768, 10000000}) {
         CountingMemory memory;
         const std::vector<std::int32_t> wide(static_cast<std::size_t>(n), 5);
         const std::vector<std::uint16_t> narrow(static_cast<std::size_t>(n), 5);
