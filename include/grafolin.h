@@ -15,7 +15,8 @@
  *     _DrawGraph@44  _DrawGraph2@44  _DrawGraphPeaks@44  _DrawGraph2Peaks@44
  *     _DrawSetReso@8  _DrawSetOffset@8  _CreateAPMFile@24  _GrafolinVersion@0
  *     _DrawSummaryCreate@8  _DrawSummary2Create@8  _DrawSummaryAppend@12
- *     _DrawSummaryFree@4  _DrawGraphSummary@48  _DrawGraph2Summary@48
+ *     _DrawSummaryUpdate@16  _DrawSummaryFree@4  _DrawGraphSummary@48
+ *     _DrawGraph2Summary@48
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
@@ -339,26 +340,59 @@ int32_t GRAFOLIN_CALL GrafolinVersion(void);
 
 /*
  * Summaries: for a host that redraws a deep acquisition, scrolled or zoomed,
- * frame after frame. A summary holds, per block of 256 samples, the least
- * and the greatest value in the samples' own type (never floating point),
- * and levels above it each folding 16 entries of the one below: about 0.8 %
- * of the samples' bytes (at most 1.7 % with the room its levels grow into),
- * for either sample type. A drawing through it reads the summary's entries
- * and at most a few blocks of samples per device column, however many
- * samples the column holds, and makes exactly the device calls
- * DrawGraphPeaks makes on the same arguments: the same picture, the same
- * calls, at a cost that does not grow with the data.
+ * frame after frame, or one that shows it while it streams in. A summary
+ * holds, per block of 256 samples, the least and the greatest value in the
+ * samples' own type (never floating point) and where each first occurs, and
+ * levels above it each folding 16 entries of the one below: about 1.3 % of
+ * the samples' bytes, under 3 % with the room its levels grow into, for
+ * either sample type. A drawing through it reads the summary's entries and
+ * at most a few blocks of samples per device column, however many samples
+ * the column holds, and makes exactly the device calls DrawGraphPeaks makes
+ * on the same arguments: the same picture, the same calls, at a cost that
+ * does not grow with the data.
  *
  * The host keeps the samples: a summary keeps their address (the one last
- * given) and never copies them; the values below the summarised count must
- * not change while the summary is used. A summary is used from one thread
- * at a time. Memory is taken only by create and append, never while drawing;
- * when it runs out the call returns 0 and the summary is as it was.
+ * given) and never copies them. Memory is taken only by create and append,
+ * never while drawing; when it runs out the call returns 0 and the summary
+ * is as it was.
+ *
+ * Threads. Any number of threads may draw through one summary at once, each
+ * into its own device context, while one thread appends to it: a drawing
+ * takes the summarised count once, at its start; what lies below it comes
+ * from the summary, which an append never moves or changes, and what the
+ * segments reach beyond it is read from the samples. Every drawing makes
+ * DrawGraphPeaks's calls, whatever count it took. No drawing takes a lock.
+ * Create, append, update and free take one lock of the module's, so calls of
+ * theirs from several threads happen one at a time. Free waits until the
+ * drawings already running through that summary have finished (a drawing
+ * that starts after it reads the samples); update must not run while the
+ * summary is drawn through (hold it back with a lock of the host's own).
+ * What the host keeps stable: the array's address (the one last passed to
+ * create, append or update: a drawing given another pointer reads the
+ * samples) and the values below the count it last passed, except through
+ * update, for as long as the summary lives; the samples an append or a
+ * drawing reaches must be written before the call.
+ *
+ * A ring buffer (a fixed array overwritten in a circle, drawn as two
+ * segments, the older part first) keeps its summary through update:
+ *
+ *     // ring[RING] filled once, then overwritten from `head` on
+ *     GrafolinSummary *s = DrawSummaryCreate(ring, RING);
+ *     ...
+ *     for (int32_t i = 0; i < n; ++i) ring[(head + i) % RING] = next[i];
+ *     int32_t first = head, tail = RING - head;        // up to the end
+ *     DrawSummaryUpdate(s, ring, first, n < tail ? n : tail);
+ *     if (n > tail) DrawSummaryUpdate(s, ring, 0, n - tail);  // wrapped
+ *     head = (head + n) % RING;
+ *     // two records, the oldest sample at position 0 (when head > 0):
+ *     //   {1.0, head, RING - 1, 0, RING - 1 - head}
+ *     //   {1.0, 0, head - 1, RING - head, RING - 1}
+ *     DrawGraphSummary(dc, ring, table, 0, RING - 1, top, bottom, w, h, 0, 1, s);
  *
  * GrafolinSummary is an opaque handle, pointer-sized. It is never a
  * pointer: a null, freed, double-freed or forged handle, or one of the other
- * sample type, is refused by append and free (0) and makes a drawing read
- * the samples, as DrawGraphPeaks does.
+ * sample type, is refused by append, update and free (0) and makes a
+ * drawing read the samples, as DrawGraphPeaks does.
  */
 typedef struct GrafolinSummary GrafolinSummary;
 
@@ -386,8 +420,22 @@ GrafolinSummary *GRAFOLIN_CALL DrawSummary2Create(const uint16_t *samples, int32
 int32_t GRAFOLIN_CALL DrawSummaryAppend(GrafolinSummary *summary, const void *samples, int32_t newCount);
 
 /*
- * DrawSummaryFree (_DrawSummaryFree@4): frees a summary; 1, or 0 for a
- * handle that is not a live summary. The handle is stale from then on.
+ * DrawSummaryUpdate (_DrawSummaryUpdate@16): the host changed samples[first
+ * .. first + count) of its array, at samples now, all below the summarised
+ * count; the summary works out again only the blocks and the entries above
+ * that cover them (a cost in proportion to count, plus a logarithm). Takes
+ * no memory. Not while the summary is drawn through. Returns 1, or 0 (a
+ * handle that is not a live summary, null samples, a negative first or
+ * count, a range reaching past the summarised count) with the summary as it
+ * was.
+ */
+int32_t GRAFOLIN_CALL DrawSummaryUpdate(GrafolinSummary *summary, const void *samples, int32_t first,
+                                        int32_t count);
+
+/*
+ * DrawSummaryFree (_DrawSummaryFree@4): frees a summary, once the drawings
+ * already running through it have finished; 1, or 0 for a handle that is
+ * not a live summary. The handle is stale from then on.
  */
 int32_t GRAFOLIN_CALL DrawSummaryFree(GrafolinSummary *summary);
 

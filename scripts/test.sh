@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: the native unit tests of the core, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer with bounded fuzz runs,
-# then the hosted tests of both modules of Grafolin.dll (32-bit x86 and x64)
-# under Wine. Installs what is missing
-# and builds what it needs; fails when any test fails or when no test ran.
+# the tests that run threads under ThreadSanitizer, then the hosted tests of
+# both modules of Grafolin.dll (32-bit x86 and x64) under Wine. Installs what
+# is missing and builds what it needs; fails when any test fails or when no
+# test ran.
 #   GRAFOLIN_FUZZ_SECONDS   seconds for each bounded fuzz run (default 60)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +23,11 @@ echo "== native unit tests under ASan and UBSan, and bounded fuzz runs"
 cmake --preset sanitize -DGRAFOLIN_FUZZ_SECONDS="${GRAFOLIN_FUZZ_SECONDS:-60}"
 cmake --build --preset sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$jobs"
+
+echo "== the native tests that run threads, under ThreadSanitizer"
+cmake --preset threads
+cmake --build --preset threads -j "$jobs"
+ctest --test-dir build/threads --output-on-failure --no-tests=error
 
 for tree in win32 win64; do
   echo "== $tree build and hosted tests under Wine"

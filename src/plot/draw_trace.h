@@ -4,6 +4,8 @@
 // below batches its points instead, from a fixed buffer on the stack.
 #pragma once
 
+#include <optional>
+
 #include "grafolin.h"
 #include "plot/band.h"
 #include "plot/device.h"
@@ -63,8 +65,12 @@ void drawPeaks(Device& device, const typename Traits::Sample* samples, const Seg
         auto walkWith = [&](const auto& source) {
             for (std::int32_t k = 0; k < count; ++k) walk.segment(table.record(k), request.viewStart, request.viewEnd, source);
         };
-        if (summary != nullptr && summary->samples() == samples) {
-            walkWith(SummarySource<typename Traits::Sample>(*summary, kernels));
+        // The summary's view is taken once, here: its count and its samples,
+        // which must be these very samples for the summary to serve.
+        std::optional<SummarySource<typename Traits::Sample>> summarised;
+        if (summary != nullptr) summarised.emplace(*summary, kernels);
+        if (summarised && summarised->view().samples == samples) {
+            walkWith(*summarised);
         } else {
             walkWith(ScanSource<typename Traits::Sample>(samples, kernels));
         }

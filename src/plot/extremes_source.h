@@ -35,26 +35,33 @@ private:
 };
 
 // A summary's extremes where it covers the range, the scan's beyond it.
-// firstWhere answers only inside what the summary covers.
+// The summarised count is taken once, when the source is made, at the start
+// of a drawing: an append meanwhile changes nothing this drawing reads, and
+// every sample beyond that count is read from the samples. firstWhere
+// answers only inside what the summary covers.
 template <typename Sample>
 class SummarySource {
 public:
     SummarySource(const SampleSummary<Sample>& summary, const ScanKernels& kernels)
-        : summary_(summary), kernels_(kernels), scan_(summary.samples(), kernels) {}
+        : summary_(summary), view_(summary.view()), kernels_(kernels), scan_(view_.samples, kernels) {}
 
-    bool covers(std::int32_t a, std::int32_t b) const { return a >= 0 && b < summary_.count(); }
+    // The count this source took, and the samples it reads.
+    const typename SampleSummary<Sample>::View& view() const { return view_; }
+
+    bool covers(std::int32_t a, std::int32_t b) const { return a >= 0 && b < view_.count; }
 
     SampleExtremes extremes(std::int32_t a, std::int32_t b) const {
-        return covers(a, b) ? summary_.extremes(kernels_, a, b) : scan_.extremes(a, b);
+        return covers(a, b) ? summary_.extremes(view_, kernels_, a, b) : scan_.extremes(a, b);
     }
 
     template <typename Holds, typename MayHold>
     std::optional<std::int32_t> firstWhere(std::int32_t a, std::int32_t b, Holds holds, MayHold mayHold) const {
-        return summary_.firstWhere(kernels_, a, b, holds, mayHold);
+        return summary_.firstWhere(view_, kernels_, a, b, holds, mayHold);
     }
 
 private:
     const SampleSummary<Sample>& summary_;
+    typename SampleSummary<Sample>::View view_;
     const ScanKernels& kernels_;
     ScanSource<Sample> scan_;
 };

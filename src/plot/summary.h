@@ -16,6 +16,7 @@
 // leaves the summary as it was.
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -122,8 +123,20 @@ private:
 template <typename Sample>
 class SampleSummary {
 public:
-    const Sample* samples() const { return samples_; }
-    std::int32_t count() const { return count_; }
+    // What a drawing sees of a summary: the count it took once, at its
+    // start, and the samples the summary was given with it. Everything that
+    // count covers stays where it is and as it is while appends run.
+    struct View {
+        const Sample* samples;
+        std::int32_t count;
+    };
+    View view() const {
+        const std::int32_t count = count_.load(std::memory_order_acquire);
+        return {samples_.load(std::memory_order_acquire), count};
+    }
+
+    const Sample* samples() const { return samples_.load(std::memory_order_acquire); }
+    std::int32_t count() const { return count_.load(std::memory_order_acquire); }
 
     // The bytes all levels hold, the figure a host weighs against its samples.
     std::size_t levelBytes() const {
@@ -134,10 +147,13 @@ public:
 
     // Takes in samples[count() .. newCount) of the array now at samples (the
     // ones before unchanged). False, with the summary as it was, when
-    // newCount is below the count or memory runs out.
+    // newCount is below the count or memory runs out. One appender at a
+    // time; drawings may read the summary meanwhile: append writes only
+    // entries and chunks beyond what the old count covers, and publishes the
+    // new count last.
     template <SummaryMemory Memory>
     bool append(Memory& memory, const ScanKernels& kernels, const Sample* samples, std::int32_t newCount) {
-        if (newCount < count_ || (samples == nullptr && newCount > 0)) return false;
+        if (newCount < count_.load(std::memory_order_relaxed) || (samples == nullptr && newCount > 0)) return false;
         if (!blocks_.reserve(memory, entriesBelow(newCount, 0))) return false;
         for (int l = 1; l < kSummaryLevels; ++l) {
             if (groups_[l - 1].reserve(memory, entriesBelow(newCount, l))) continue;
@@ -150,18 +166,43 @@ public:
         const std::int32_t blocks = entriesBelow(newCount, 0);
         for (std::int32_t b = blocks_.size(); b < blocks; ++b) {
             prefetchBlock(samples, static_cast<std::int64_t>(b) + kCreateLookAhead, newCount);
-            const SampleExtremes e =
-                scanExtremes(kernels, samples + static_cast<std::ptrdiff_t>(b) * kSummaryBlock, kSummaryBlock);
-            blocks_.at(b) = {static_cast<Sample>(e.least), static_cast<Sample>(e.greatest),
-                             static_cast<std::uint8_t>(e.leastAt), static_cast<std::uint8_t>(e.greatestAt)};
+            blocks_.at(b) = blockOf(kernels, samples, b);
         }
         blocks_.resize(blocks);
         foldUp(groups_[0], blocks_, entriesBelow(newCount, 1), summarySpan(0));
         for (int l = 2; l < kSummaryLevels; ++l) {
             foldUp(groups_[l - 1], groups_[l - 2], entriesBelow(newCount, l), summarySpan(l - 1));
         }
-        samples_ = samples;
-        count_ = newCount;
+        samples_.store(samples, std::memory_order_relaxed);
+        count_.store(newCount, std::memory_order_release);
+        return true;
+    }
+
+    // Takes in new values of samples[first .. first + n) of the array now at
+    // samples, all below the count: only the blocks that hold them and the
+    // entries above those are worked out again. False, with the summary as
+    // it was, for a range beyond the count or no samples. Takes no memory.
+    // Not while a drawing reads the summary: entries change in place.
+    bool update(const ScanKernels& kernels, const Sample* samples, std::int32_t first, std::int32_t n) {
+        const std::int32_t count = count_.load(std::memory_order_relaxed);
+        if (samples == nullptr || first < 0 || n < 0 || static_cast<std::int64_t>(first) + n > count) return false;
+        samples_.store(samples, std::memory_order_relaxed);
+        if (n == 0) return true;
+        std::int64_t lo = first / kSummaryBlock;
+        std::int64_t hi = (static_cast<std::int64_t>(first) + n - 1) / kSummaryBlock;
+        if (hi >= blocks_.size()) hi = blocks_.size() - 1;  // the samples beyond the blocks are read as they are
+        for (std::int64_t b = lo; b <= hi; ++b) blocks_.at(static_cast<std::int32_t>(b)) = blockOf(kernels, samples, b);
+        for (int l = 1; l < kSummaryLevels && lo <= hi; ++l) {
+            lo /= kSummaryFanOut;
+            hi /= kSummaryFanOut;
+            const std::int32_t size = levelSize(l, count);
+            if (hi >= size) hi = size - 1;
+            for (std::int64_t e = lo; e <= hi; ++e) {
+                const auto entry = static_cast<std::int32_t>(e);
+                groups_[l - 1].at(entry) = l == 1 ? folded(blocks_, entry, summarySpan(0))
+                                                  : folded(groups_[l - 2], entry, summarySpan(l - 1));
+            }
+        }
         return true;
     }
 
@@ -171,17 +212,20 @@ public:
         for (auto& level : groups_) level.releaseAll(memory);
     }
 
-    // The least and the greatest of samples a..b (0 <= a <= b < count()),
-    // each with the offset from a of its first occurrence.
+    // The least and the greatest of samples a..b (0 <= a <= b < the view's
+    // count), each with the offset from a of its first occurrence.
     SampleExtremes extremes(const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
-        prefetchAround(static_cast<std::int64_t>(b) + (static_cast<std::int64_t>(b) - a + 1));
+        return extremes(view(), kernels, a, b);
+    }
+    SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
+        prefetchAround(view, static_cast<std::int64_t>(b) + (static_cast<std::int64_t>(b) - a + 1));
         Best least{true}, greatest{false};
         auto offer = [&](std::int32_t low, std::int32_t lowAt, std::int32_t high, std::int32_t highAt) {
             least.offer(low, lowAt);
             greatest.offer(high, highAt);
         };
         forEachRun(
-            kernels, a, b, [&](const Piece& p) { offer(p.least, p.leastAt, p.greatest, p.greatestAt); },
+            view, kernels, a, b, [&](const Piece& p) { offer(p.least, p.leastAt, p.greatest, p.greatestAt); },
             [&](int level, std::int32_t lo, std::int32_t hi) {
                 auto entries = [&](const auto& entriesOfLevel) {
                     for (std::int32_t i = lo; i <= hi; ++i) {
@@ -208,11 +252,16 @@ public:
     template <typename Holds, typename MayHold>
     std::optional<std::int32_t> firstWhere(const ScanKernels& kernels, std::int32_t a, std::int32_t b, Holds holds,
                                            MayHold mayHold) const {
+        return firstWhere(view(), kernels, a, b, holds, mayHold);
+    }
+    template <typename Holds, typename MayHold>
+    std::optional<std::int32_t> firstWhere(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b,
+                                           Holds holds, MayHold mayHold) const {
         std::optional<std::int32_t> found;
         auto offer = [&](const Piece& piece) {
-            if (!found && mayHold(piece.least, piece.greatest)) found = firstInPiece(piece, holds, mayHold);
+            if (!found && mayHold(piece.least, piece.greatest)) found = firstInPiece(view, piece, holds, mayHold);
         };
-        forEachRun(kernels, a, b, offer, [&](int level, std::int32_t lo, std::int32_t hi) {
+        forEachRun(view, kernels, a, b, offer, [&](int level, std::int32_t lo, std::int32_t hi) {
             for (std::int32_t i = lo; i <= hi && !found; ++i) offer(pieceAt(level, i));
         });
         return found;
@@ -224,23 +273,32 @@ private:
         return static_cast<std::int32_t>(count / summarySpan(level));
     }
 
-    // Entries of `above` up to n, each folding kSummaryFanOut of `below`,
-    // whose entries cover childSpan samples each.
+    // Block b of the samples: its extremes and where they first occur.
+    static BlockEntry<Sample> blockOf(const ScanKernels& kernels, const Sample* samples, std::int64_t b) {
+        const SampleExtremes e = scanExtremes(kernels, samples + b * kSummaryBlock, kSummaryBlock);
+        return {static_cast<Sample>(e.least), static_cast<Sample>(e.greatest), static_cast<std::uint8_t>(e.leastAt),
+                static_cast<std::uint8_t>(e.greatestAt)};
+    }
+
+    // Entry e of the level above `below`, folding kSummaryFanOut of its
+    // entries, which cover childSpan samples each.
+    template <typename Below>
+    static GroupEntry<Sample> folded(const Below& below, std::int32_t e, std::int64_t childSpan) {
+        const auto& first = below.at(e * kSummaryFanOut);
+        GroupEntry<Sample> group{first.least, first.greatest, first.leastAt, first.greatestAt};
+        for (std::int32_t k = 1; k < kSummaryFanOut; ++k) {
+            const auto& child = below.at(e * kSummaryFanOut + k);
+            const auto offset = static_cast<std::uint32_t>(k * childSpan);
+            if (child.least < group.least) group.least = child.least, group.leastAt = offset + child.leastAt;
+            if (child.greatest > group.greatest) group.greatest = child.greatest, group.greatestAt = offset + child.greatestAt;
+        }
+        return group;
+    }
+
+    // Entries of `above` up to n, each folding kSummaryFanOut of `below`.
     template <typename Above, typename Below>
     static void foldUp(Above& above, const Below& below, std::int32_t n, std::int64_t childSpan) {
-        for (std::int32_t e = above.size(); e < n; ++e) {
-            const auto& first = below.at(e * kSummaryFanOut);
-            GroupEntry<Sample> folded{first.least, first.greatest, first.leastAt, first.greatestAt};
-            for (std::int32_t k = 1; k < kSummaryFanOut; ++k) {
-                const auto& child = below.at(e * kSummaryFanOut + k);
-                const auto offset = static_cast<std::uint32_t>(k * childSpan);
-                if (child.least < folded.least) folded.least = child.least, folded.leastAt = offset + child.leastAt;
-                if (child.greatest > folded.greatest) {
-                    folded.greatest = child.greatest, folded.greatestAt = offset + child.greatestAt;
-                }
-            }
-            above.at(e) = folded;
-        }
+        for (std::int32_t e = above.size(); e < n; ++e) above.at(e) = folded(below, e, childSpan);
         above.resize(n);
     }
 
@@ -259,7 +317,7 @@ private:
     // through the first child that may hold one down to one block, which is
     // searched.
     template <typename Holds, typename MayHold>
-    std::int32_t firstInPiece(const Piece& piece, Holds holds, MayHold mayHold) const {
+    std::int32_t firstInPiece(const View& view, const Piece& piece, Holds holds, MayHold mayHold) const {
         std::int64_t from = piece.first, to = piece.last;
         if (piece.level >= 0) {
             std::int64_t index = piece.first / summarySpan(piece.level);
@@ -274,7 +332,7 @@ private:
             from = index * kSummaryBlock;
             to = from + kSummaryBlock - 1;
         }
-        while (from < to && !holds(static_cast<std::int32_t>(samples_[from]))) ++from;
+        while (from < to && !holds(static_cast<std::int32_t>(view.samples[from]))) ++from;
         return static_cast<std::int32_t>(from);
     }
 
@@ -294,12 +352,12 @@ private:
     // one before, and the samples and entries where the next column likely
     // ends lie far from any read so far: they are fetched while this column
     // is worked out. A hint only; nothing is read.
-    void prefetchAround(std::int64_t sample) const {
-        if (sample >= count_) return;
-        prefetchBlock(samples_, sample / kSummaryBlock, count_);
+    void prefetchAround(const View& view, std::int64_t sample) const {
+        if (sample >= view.count) return;
+        prefetchBlock(view.samples, sample / kSummaryBlock, view.count);
         for (int level = 0; level < kSummaryLevels; ++level) {
             const std::int64_t index = sample / summarySpan(level);
-            if (index >= levelSize(level)) break;
+            if (index >= levelSize(level, view.count)) break;
             // The lines about the entry, where the column's runs of up to
             // 15 entries a side end: addresses as numbers, since the lines
             // may reach past the chunk (a prefetch never faults).
@@ -328,8 +386,8 @@ private:
         }
     };
 
-    Piece samplesPiece(const ScanKernels& kernels, std::int32_t from, std::int32_t to) const {
-        const SampleExtremes e = scanExtremes(kernels, samples_ + from, static_cast<std::size_t>(to - from + 1));
+    static Piece samplesPiece(const View& view, const ScanKernels& kernels, std::int32_t from, std::int32_t to) {
+        const SampleExtremes e = scanExtremes(kernels, view.samples + from, static_cast<std::size_t>(to - from + 1));
         return {-1,
                 from,
                 to,
@@ -355,23 +413,28 @@ private:
         return level == 0 ? pieceOf(0, index, blocks_.at(index)) : pieceOf(level, index, groups_[level - 1].at(index));
     }
 
-    std::int32_t levelSize(int level) const { return level == 0 ? blocks_.size() : groups_[level - 1].size(); }
+    // A level's entries that count samples fill: a drawing reads no more,
+    // whatever an append meanwhile adds.
+    static std::int32_t levelSize(int level, std::int32_t count) { return entriesBelow(count, level); }
 
     // Every piece of a..b, in index order: the partial block at the start
     // (visitSamples), whole blocks folded as high up the levels as they
     // align (visitEntries(level, lo, hi), a run of one level's entries), the
     // partial block at the end.
     template <typename VisitSamples, typename VisitEntries>
-    void forEachRun(const ScanKernels& kernels, std::int32_t a, std::int32_t b, VisitSamples visitSamples,
-                    VisitEntries visitEntries) const {
+    void forEachRun(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b,
+                    VisitSamples visitSamples, VisitEntries visitEntries) const {
+        const std::int32_t blocks = levelSize(0, view.count);
         const std::int32_t firstBlock = (a + kSummaryBlock - 1) / kSummaryBlock;
         const std::int32_t endBlock = static_cast<std::int32_t>((static_cast<std::int64_t>(b) + 1) / kSummaryBlock);
-        const std::int32_t lastBlock = (endBlock < blocks_.size() ? endBlock : blocks_.size()) - 1;
+        const std::int32_t lastBlock = (endBlock < blocks ? endBlock : blocks) - 1;
         if (firstBlock > lastBlock) {
-            visitSamples(samplesPiece(kernels, a, b));
+            visitSamples(samplesPiece(view, kernels, a, b));
             return;
         }
-        if (a < firstBlock * kSummaryBlock) visitSamples(samplesPiece(kernels, a, firstBlock * kSummaryBlock - 1));
+        if (a < firstBlock * kSummaryBlock) {
+            visitSamples(samplesPiece(view, kernels, a, firstBlock * kSummaryBlock - 1));
+        }
         // Up the levels: unaligned entries at the left go now, those at the
         // right wait, in reverse, until the levels are done.
         struct Run {
@@ -382,7 +445,7 @@ private:
         int rights = 0;
         std::int32_t lo = firstBlock, hi = lastBlock;
         for (int level = 0; lo <= hi; ++level) {
-            const bool above = level + 1 < kSummaryLevels && levelSize(level + 1) > 0;
+            const bool above = level + 1 < kSummaryLevels && levelSize(level + 1, view.count) > 0;
             const std::int32_t alignedLo = (lo + kSummaryFanOut - 1) / kSummaryFanOut * kSummaryFanOut;
             const std::int32_t alignedEnd = (hi + 1) / kSummaryFanOut * kSummaryFanOut;
             if (!above || alignedLo >= alignedEnd) {
@@ -399,12 +462,14 @@ private:
             visitEntries(run.level, run.lo, run.hi);
         }
         if ((lastBlock + 1) * kSummaryBlock <= b) {
-            visitSamples(samplesPiece(kernels, (lastBlock + 1) * kSummaryBlock, b));
+            visitSamples(samplesPiece(view, kernels, (lastBlock + 1) * kSummaryBlock, b));
         }
     }
 
-    const Sample* samples_ = nullptr;
-    std::int32_t count_ = 0;
+    // Written by append and update, read by drawings: the count last, so a
+    // drawing that takes it (acquire) sees every entry below it.
+    std::atomic<const Sample*> samples_{nullptr};
+    std::atomic<std::int32_t> count_{0};
     SummaryLevel<BlockEntry<Sample>> blocks_;                  // level 0
     SummaryLevel<GroupEntry<Sample>> groups_[kSummaryLevels - 1];  // levels 1 and up
 };

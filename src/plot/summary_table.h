@@ -2,8 +2,17 @@
 // generation, never a pointer: a null, freed, double-freed, forged or stale
 // handle, or one of the other sample type, finds nothing and is refused,
 // without anything being dereferenced on its word.
+//
+// Adding and removing are serialised by the caller (one lock around create,
+// append, update and free); finding is not, so that a drawing takes no lock.
+// A drawing reads a summary through a Reading, which counts it among the
+// slot's readers for as long as it lives, and remove waits until a removed
+// summary has no reader left before handing it back to be released: a free
+// while drawings run through the summary waits for them to finish instead
+// of pulling the memory from under them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace grafolin {
@@ -11,41 +20,87 @@ namespace grafolin {
 enum class SummaryKind : std::uint8_t { None, Int32, UInt16 };
 
 class SummaryTable {
+    struct Slot;
+
 public:
     static constexpr std::uint32_t kSlotBits = 12;
     static constexpr std::uint32_t kSlots = 1u << kSlotBits;  // live summaries at once
+
+    // A drawing's hold on the summary a handle names: the summary, or null
+    // when the handle names none of that kind; the slot keeps it until the
+    // Reading ends.
+    class Reading {
+    public:
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+        ~Reading() {
+            if (slot_ != nullptr) slot_->readers.fetch_sub(1, std::memory_order_release);
+        }
+        void* summary() const { return summary_; }
+
+    private:
+        friend class SummaryTable;
+        Reading(Slot* slot, void* summary) : slot_(slot), summary_(summary) {}
+        Slot* slot_;
+        void* summary_;
+    };
 
     // The handle of a newly registered summary; 0 when every slot is taken.
     std::uintptr_t add(SummaryKind kind, void* summary) {
         for (std::uint32_t i = 0; i < kSlots; ++i) {
             Slot& slot = slots_[i];
-            if (slot.kind != SummaryKind::None) continue;
-            slot.kind = kind;
-            slot.summary = summary;
-            return handleOf(i);
+            if (slot.handle.load(std::memory_order_relaxed) != 0) continue;
+            const std::uintptr_t handle = handleOf(i);
+            slot.kind.store(kind, std::memory_order_relaxed);
+            slot.summary.store(summary, std::memory_order_relaxed);
+            slot.handle.store(handle, std::memory_order_release);
+            return handle;
         }
         return 0;
     }
 
-    // The summary a handle names, if it is live and of that kind.
+    // The summary a handle names, if it is live and of that kind; for the
+    // one thread that adds and removes.
     void* find(std::uintptr_t handle, SummaryKind kind) const {
         const Slot* slot = live(handle);
-        return slot != nullptr && slot->kind == kind ? slot->summary : nullptr;
+        return slot != nullptr && slot->kind.load(std::memory_order_relaxed) == kind
+                   ? slot->summary.load(std::memory_order_relaxed)
+                   : nullptr;
     }
 
     SummaryKind kindOf(std::uintptr_t handle) const {
         const Slot* slot = live(handle);
-        return slot != nullptr ? slot->kind : SummaryKind::None;
+        return slot != nullptr ? slot->kind.load(std::memory_order_relaxed) : SummaryKind::None;
+    }
+
+    // For a drawing on any thread: counted among the slot's readers first,
+    // then the handle checked, so that a remove either sees this reader or
+    // has already taken the summary out of the table (both sequentially
+    // consistent, as the two sides of that handshake must be).
+    Reading read(std::uintptr_t handle, SummaryKind kind) {
+        Slot& slot = slots_[handle & (kSlots - 1)];
+        slot.readers.fetch_add(1, std::memory_order_seq_cst);
+        if (handle == 0 || slot.handle.load(std::memory_order_seq_cst) != handle ||
+            slot.kind.load(std::memory_order_relaxed) != kind) {
+            slot.readers.fetch_sub(1, std::memory_order_release);
+            return Reading(nullptr, nullptr);
+        }
+        return Reading(&slot, slot.summary.load(std::memory_order_relaxed));
     }
 
     // Takes a live summary out of the table (its handle is then stale for
-    // good, as the slot's generation moves on); null when there is none.
-    void* remove(std::uintptr_t handle) {
+    // good, as the slot's generation moves on) once no drawing reads it,
+    // calling pause() while one does; null when there is none.
+    template <typename Pause>
+    void* remove(std::uintptr_t handle, Pause pause) {
         Slot* slot = const_cast<Slot*>(live(handle));
         if (slot == nullptr) return nullptr;
-        void* summary = slot->summary;
-        slot->kind = SummaryKind::None;
-        slot->summary = nullptr;
+        void* summary = slot->summary.load(std::memory_order_relaxed);
+        slot->handle.store(0, std::memory_order_seq_cst);
+        while (slot->readers.load(std::memory_order_seq_cst) != 0) pause();
+        std::atomic_thread_fence(std::memory_order_acquire);  // the readers' last reads come before the release
+        slot->kind.store(SummaryKind::None, std::memory_order_relaxed);
+        slot->summary.store(nullptr, std::memory_order_relaxed);
         ++slot->reuses;
         return summary;
     }
@@ -53,9 +108,11 @@ public:
 private:
     // All zero when the module loads: no slot in use, none reused yet.
     struct Slot {
-        std::uintptr_t reuses;
-        SummaryKind kind;
-        void* summary;
+        std::atomic<std::uintptr_t> handle;  // the live summary's handle, 0 when the slot is free
+        std::atomic<SummaryKind> kind;
+        std::atomic<void*> summary;
+        std::atomic<std::uint32_t> readers;  // drawings holding the slot
+        std::uintptr_t reuses;               // for the one thread that adds and removes
     };
 
     // The slot's generation fills the bits above the index, as many as a
@@ -67,10 +124,9 @@ private:
     }
 
     const Slot* live(std::uintptr_t handle) const {
-        const auto index = static_cast<std::uint32_t>(handle & (kSlots - 1));
-        const Slot& slot = slots_[index];
-        if (slot.kind == SummaryKind::None || handleOf(index) != handle) return nullptr;
-        return &slot;
+        if (handle == 0) return nullptr;
+        const Slot& slot = slots_[handle & (kSlots - 1)];
+        return slot.handle.load(std::memory_order_acquire) == handle ? &slot : nullptr;
     }
 
     Slot slots_[kSlots] = {};

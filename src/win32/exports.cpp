@@ -20,10 +20,18 @@
 namespace {
 
 // The library's state: the settings, and the summaries by handle. Hosts set
-// the settings and draw from one thread at a time, and use a summary from
-// one thread at a time, so neither takes a lock.
+// the settings from one thread, not while drawing. Summaries change under
+// one lock (create, append, update, free); drawings through them take none.
 grafolin::PlotSettings plotSettings = grafolin::kInitialPlotSettings;
 grafolin::SummaryTable summaries;
+
+class SummaryChangeLock {
+public:
+    SummaryChangeLock() { grafolin::lockSummaryChanges(); }
+    ~SummaryChangeLock() { grafolin::unlockSummaryChanges(); }
+    SummaryChangeLock(const SummaryChangeLock&) = delete;
+    SummaryChangeLock& operator=(const SummaryChangeLock&) = delete;
+};
 
 // A summary's memory: the process heap, which answers null when it has none.
 struct ProcessHeap {
@@ -31,6 +39,9 @@ struct ProcessHeap {
     void release(void* block) { HeapFree(GetProcessHeap(), 0, block); }
 };
 static_assert(grafolin::SummaryMemory<ProcessHeap>);
+
+// While a free waits for the drawings still reading its summary.
+void letDrawingsRun() { Sleep(0); }
 
 template <typename Sample>
 constexpr grafolin::SummaryKind kindOf() {
@@ -53,12 +64,14 @@ GrafolinSummary* createSummary(const Sample* samples, int32_t count) {
     void* block = heap.allocate(sizeof(grafolin::SampleSummary<Sample>));
     if (block == nullptr) return nullptr;
     auto* summary = new (block) grafolin::SampleSummary<Sample>();
-    const std::uintptr_t handle = summaries.add(kindOf<Sample>(), summary);
-    if (handle == 0 || !summary->append(heap, grafolin::moduleScanKernels(), samples, count)) {
-        if (handle != 0) summaries.remove(handle);
+    // Built before it is registered: no drawing can find it half made.
+    if (!summary->append(heap, grafolin::moduleScanKernels(), samples, count)) {
         destroy(summary);
         return nullptr;
     }
+    const SummaryChangeLock one;
+    const std::uintptr_t handle = summaries.add(kindOf<Sample>(), summary);
+    if (handle == 0) destroy(summary);
     return reinterpret_cast<GrafolinSummary*>(handle);
 }
 
@@ -72,11 +85,13 @@ int32_t appendTo(std::uintptr_t handle, const void* samples, int32_t newCount) {
                : 0;
 }
 
-// The summary a drawing call was given, if it is live and of its samples' type.
 template <typename Sample>
-const grafolin::SampleSummary<Sample>* summaryFor(GrafolinSummary* handle) {
-    return static_cast<const grafolin::SampleSummary<Sample>*>(
-        summaries.find(reinterpret_cast<std::uintptr_t>(handle), kindOf<Sample>()));
+int32_t updateOf(std::uintptr_t handle, const void* samples, int32_t first, int32_t count) {
+    auto* summary = static_cast<grafolin::SampleSummary<Sample>*>(summaries.find(handle, kindOf<Sample>()));
+    return summary != nullptr &&
+                   summary->update(grafolin::moduleScanKernels(), static_cast<const Sample*>(samples), first, count)
+               ? 1
+               : 0;
 }
 
 enum class TraceMode { Thinned, PeakPreserving };
@@ -89,8 +104,13 @@ short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTabl
     const grafolin::FloatingPointShield shield;
     grafolin::GdiDevice device(static_cast<HDC>(dc));
     if constexpr (Mode == TraceMode::PeakPreserving) {
+        // The summary, if the handle names a live one of these samples'
+        // type, held against a free until the drawing ends.
+        using Sample = typename Traits::Sample;
+        const grafolin::SummaryTable::Reading reading =
+            summaries.read(reinterpret_cast<std::uintptr_t>(summary), kindOf<Sample>());
         grafolin::drawPeaks<Traits>(device, samples, segments, request, plotSettings, grafolin::moduleScanKernels(),
-                                    summaryFor<typename Traits::Sample>(summary));
+                                    static_cast<const grafolin::SampleSummary<Sample>*>(reading.summary()));
     } else {
         grafolin::drawTrace<Traits>(device, samples, segments, request, plotSettings);
     }
@@ -171,6 +191,7 @@ GRAFOLIN_ENTRY GrafolinSummary* GRAFOLIN_CALL DrawSummary2Create(const uint16_t*
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryAppend(GrafolinSummary* summary, const void* samples,
                                                       int32_t newCount) {
     const grafolin::FloatingPointShield shield;
+    const SummaryChangeLock one;
     const auto handle = reinterpret_cast<std::uintptr_t>(summary);
     switch (summaries.kindOf(handle)) {
         case grafolin::SummaryKind::Int32: return appendTo<int32_t>(handle, samples, newCount);
@@ -180,10 +201,24 @@ GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryAppend(GrafolinSummary* summary,
     return 0;
 }
 
+GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryUpdate(GrafolinSummary* summary, const void* samples, int32_t first,
+                                                      int32_t count) {
+    const grafolin::FloatingPointShield shield;
+    const SummaryChangeLock one;
+    const auto handle = reinterpret_cast<std::uintptr_t>(summary);
+    switch (summaries.kindOf(handle)) {
+        case grafolin::SummaryKind::Int32: return updateOf<int32_t>(handle, samples, first, count);
+        case grafolin::SummaryKind::UInt16: return updateOf<uint16_t>(handle, samples, first, count);
+        case grafolin::SummaryKind::None: break;
+    }
+    return 0;
+}
+
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryFree(GrafolinSummary* summary) {
+    const SummaryChangeLock one;
     const auto handle = reinterpret_cast<std::uintptr_t>(summary);
     const grafolin::SummaryKind kind = summaries.kindOf(handle);
-    void* removed = summaries.remove(handle);
+    void* removed = summaries.remove(handle, letDrawingsRun);
     if (removed == nullptr) return 0;
     if (kind == grafolin::SummaryKind::Int32) {
         destroy(static_cast<grafolin::SampleSummary<int32_t>*>(removed));

@@ -7,6 +7,7 @@ namespace {
 
 const ScanKernels* chosenKernels = &kSse2Kernels;
 CRITICAL_SECTION fileCommits;
+CRITICAL_SECTION summaryChanges;
 
 // A diagnostic: GRAFOLIN_SIMD=sse2 holds the module to the baseline kernels
 // on any processor, so that they can be tried where AVX2 runs.
@@ -20,14 +21,21 @@ bool baselineKernelsAsked() {
 
 void setUpModule() {
     InitializeCriticalSection(&fileCommits);
+    InitializeCriticalSection(&summaryChanges);
     chosenKernels = &chooseScanKernels(baselineKernelsAsked());
 }
 
-void tearDownModule() { DeleteCriticalSection(&fileCommits); }
+void tearDownModule() {
+    DeleteCriticalSection(&summaryChanges);
+    DeleteCriticalSection(&fileCommits);
+}
 
 const ScanKernels& moduleScanKernels() { return *chosenKernels; }
 
 void lockFileCommits() { EnterCriticalSection(&fileCommits); }
 void unlockFileCommits() { LeaveCriticalSection(&fileCommits); }
+
+void lockSummaryChanges() { EnterCriticalSection(&summaryChanges); }
+void unlockSummaryChanges() { LeaveCriticalSection(&summaryChanges); }
 
 }  // namespace grafolin

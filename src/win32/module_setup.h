@@ -1,6 +1,7 @@
 // What the module sets up when it loads, before any export runs, and takes
-// down when it is unloaded: the SIMD kernels this processor runs and the
-// lock under which one process's saves commit.
+// down when it is unloaded: the SIMD kernels this processor runs, the lock
+// under which one process's saves commit and the one under which summaries
+// change.
 #pragma once
 
 #include "plot/scan_kernels.h"
@@ -19,5 +20,11 @@ const ScanKernels& moduleScanKernels();
 // own temporary file behind.
 void lockFileCommits();
 void unlockFileCommits();
+
+// Held by create, append, update and free, so that a process's changes to
+// its summaries (and to the table of them) happen one at a time; never by a
+// drawing.
+void lockSummaryChanges();
+void unlockSummaryChanges();
 
 }  // namespace grafolin

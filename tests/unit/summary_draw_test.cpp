@@ -101,6 +101,43 @@ void expectSameCalls(const test::TraceCase& c, const std::vector<typename Traits
     copied.releaseAll(memory);
 }
 
+// A summary kept through random edits (update) draws what a summary built
+// afresh over the edited samples draws, and what the scan draws.
+template <typename Traits>
+void expectEditsTakenIn(const test::TraceCase& c, std::vector<typename Traits::Sample> samples,
+                        test::CaseRandom& random, const char* kind) {
+    using Sample = typename Traits::Sample;
+    HeapMemory memory;
+    const auto n = static_cast<std::int32_t>(samples.size());
+    SampleSummary<Sample> kept;
+    ASSERT_TRUE(kept.append(memory, kSse2Kernels, samples.data(), n));
+    for (int round = 0; round < 6; ++round) {
+        const std::int32_t first = random.between(0, n - 1);
+        const std::int32_t length = std::min(n - first, random.between(1, random.chance(30) ? n : 3000));
+        for (std::int32_t i = first; i < first + length; ++i) {
+            samples[static_cast<std::size_t>(i)] = static_cast<Sample>(random.between(0, random.chance(5) ? 65535 : 900));
+        }
+        ASSERT_TRUE(kept.update(kSse2Kernels, samples.data(), first, length));
+    }
+    SampleSummary<Sample> fresh;
+    ASSERT_TRUE(fresh.append(memory, kSse2Kernels, samples.data(), n));
+    const auto scanned = drawn<Traits>(c, samples.data(), nullptr, kSse2Kernels);
+    EXPECT_EQ(drawn<Traits>(c, samples.data(), &fresh, kSse2Kernels), scanned) << c.name << ", " << kind << ", afresh";
+    EXPECT_EQ(drawn<Traits>(c, samples.data(), &kept, kSse2Kernels), scanned) << c.name << ", " << kind << ", edited";
+    kept.releaseAll(memory);
+    fresh.releaseAll(memory);
+}
+
+TEST(SummaryDraw, AfterEditsDrawsWhatASummaryBuiltAfreshDraws) {
+    test::CaseRandom random(7);
+    const auto cases = drawCases();
+    for (std::size_t k = 0; k < cases.size(); k += 4) {
+        if (cases[k].samples.empty()) continue;
+        expectEditsTakenIn<Int32Samples>(cases[k], cases[k].samples, random, "32-bit");
+        expectEditsTakenIn<UInt16Samples>(cases[k], cases[k].samples16, random, "16-bit");
+    }
+}
+
 TEST(SummaryDraw, MakesTheCallsOfTheScanningPeakMode) {
     test::CaseRandom random(99);
     int compared = 0;

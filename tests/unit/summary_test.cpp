@@ -118,6 +118,27 @@ void checkSummaries(const char* kind) {
                                          std::string(kind) + ", built by appends, " + std::to_string(n));
             EXPECT_FALSE(grown.append(memory, *kernels, host.data(), n - 1)) << "a count below the summarised one";
             EXPECT_EQ(grown.count(), n);
+
+            // Edits in place, each taken in by update alone: short and long
+            // ranges, at block edges and in the samples beyond the blocks.
+            std::vector<Sample> edited = host;
+            for (int round = 0; round < 12; ++round) {
+                const std::int32_t first = random.between(0, n - 1);
+                const std::int32_t length = std::min(n - first, random.between(0, random.chance(25) ? n : 700));
+                const auto fresh = randomSamples<Sample>(random, length);
+                std::copy(fresh.begin(), fresh.end(), edited.begin() + first);
+                ASSERT_TRUE(grown.update(*kernels, edited.data(), first, length)) << first << "+" << length;
+            }
+            expectExtremesOfRandomRanges(grown, edited, *kernels, random,
+                                         std::string(kind) + ", edited by updates, " + std::to_string(n));
+            const std::size_t bytes = grown.levelBytes();
+            for (const auto& [first, length] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+                     {-1, 1}, {0, -1}, {n, 1}, {n - 1, 2}, {0, n + 1}, {INT32_MAX, INT32_MAX}}) {
+                EXPECT_FALSE(grown.update(*kernels, edited.data(), first, length)) << first << "+" << length;
+            }
+            EXPECT_FALSE(grown.update(*kernels, nullptr, 0, 1)) << "null samples";
+            EXPECT_EQ(grown.count(), n);
+            EXPECT_EQ(grown.levelBytes(), bytes);
             whole.releaseAll(memory);
             grown.releaseAll(memory);
             EXPECT_TRUE(memory.live.empty());
@@ -160,6 +181,29 @@ TEST(Summary, AFailedAllocationLeavesTheSummaryAsItWas) {
         }
         EXPECT_GT(succeededAt, 1) << "the sweep reached allocations to fail";
     }
+}
+
+// An edit that moves an extreme far away: every level above the edited
+// blocks must take it in, the top ones included.
+TEST(Summary, AnUpdateReachesEveryLevelAboveTheEditedBlocks) {
+    const std::int32_t n = 1 << 24;
+    std::vector<std::int32_t> samples(static_cast<std::size_t>(n), 5);
+    CountingMemory memory;
+    SampleSummary<std::int32_t> summary;
+    ASSERT_TRUE(summary.append(memory, kSse2Kernels, samples.data(), n));
+    struct Edit {
+        std::int32_t from, to;  // the extreme moves from sample `from` to sample `to`
+    };
+    for (const Edit edit : {Edit{70000, 80000}, Edit{80000, 3000000}, Edit{3000000, 16000000}, Edit{16000000, 17}}) {
+        samples[static_cast<std::size_t>(edit.from)] = 5;
+        samples[static_cast<std::size_t>(edit.to)] = 1000;
+        ASSERT_TRUE(summary.update(kSse2Kernels, samples.data(), edit.from, 1));
+        ASSERT_TRUE(summary.update(kSse2Kernels, samples.data(), edit.to, 1));
+        const SampleExtremes e = summary.extremes(kSse2Kernels, 0, n - 1);
+        EXPECT_EQ(e.greatest, 1000);
+        EXPECT_EQ(e.greatestAt, static_cast<std::size_t>(edit.to)) << edit.from << " -> " << edit.to;
+    }
+    summary.releaseAll(memory);
 }
 
 TEST(Summary, LevelsCostAFewPercentOfTheSamples) {

@@ -1,0 +1,186 @@
+// Live summaries: one thread appends while others draw through the summary,
+// and a free waits for the drawings still reading it. Every drawing makes the
+// scanning walk's calls on the same arguments, whatever count it took. Built
+// natively and, in the thread-sanitizer tree, under ThreadSanitizer, which
+// reports any data race between the appender, the drawings and the free.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peak_cases.h"
+#include "plot/draw_trace.h"
+#include "plot/sample_traits.h"
+#include "plot/summary.h"
+#include "plot/summary_table.h"
+#include "recording_device.h"
+
+namespace grafolin {
+namespace {
+
+struct HeapMemory {
+    void* allocate(std::size_t bytes) { return std::malloc(bytes); }
+    void release(void* block) { std::free(block); }
+};
+
+void pause() { std::this_thread::yield(); }
+
+// Views of one long spiky record: the whole of it, its start, a window in
+// the middle and its end, so that drawings reach below the appended count,
+// across it and beyond it.
+std::vector<test::TraceCase> liveCases(const std::vector<std::int32_t>& samples) {
+    const auto n = static_cast<std::int32_t>(samples.size());
+    std::vector<test::TraceCase> cases;
+    for (const auto& [from, to, width] : std::vector<std::tuple<std::int32_t, std::int32_t, std::int16_t>>{
+             {0, n - 1, 300}, {0, n / 5, 200}, {n / 3, n / 2, 150}, {n - 20000, n - 1, 90}}) {
+        test::TraceCase c = test::bandCase("a view of a live record", {});
+        c.samples = samples;
+        c.segments = {{1.0, 0, n - 1, 0, n - 1}};
+        c.request = {from, to, 1 << 20, -(1 << 20), width, 300, 0, kDirectScaleMode};
+        c.name.append(" ").append(std::to_string(from)).append("..").append(std::to_string(to));
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+std::vector<test::DeviceCall> drawn(const test::TraceCase& c, const std::int32_t* samples,
+                                    const SampleSummary<std::int32_t>* summary) {
+    test::RecordingDevice device;
+    drawPeaks<Int32Samples>(device, samples, test::CaseTable(c).get(), c.request, c.settings, kSse2Kernels, summary);
+    return device.calls;
+}
+
+TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
+    test::CaseRandom random(321);
+    const std::int32_t n = 400000;
+    std::vector<std::int32_t> samples(static_cast<std::size_t>(n));
+    for (auto& s : samples) s = random.chance(2) ? random.between(-900000, 900000) : random.between(-2000, 2000);
+    // Written before any append begins; appends and drawings only read them.
+    const auto cases = liveCases(samples);
+    std::vector<std::vector<test::DeviceCall>> expected;
+    for (const auto& c : cases) expected.push_back(drawn(c, samples.data(), nullptr));
+
+    auto table = std::make_unique<SummaryTable>();
+    std::atomic<std::uintptr_t> current{0};
+    std::atomic<bool> done{false};
+    std::atomic<int> drawersStarted{0};
+    std::atomic<int> appenderFaults{0};  // no assertion runs off the test's own thread
+    constexpr int kDrawers = 3;
+    constexpr int kRounds = 10;
+
+    // The appender: each round a new summary, appended to in batches up to
+    // every sample, then swapped for the next and freed while drawings may
+    // still read it.
+    std::thread appender([&] {
+        HeapMemory memory;
+        while (drawersStarted.load() < kDrawers) pause();
+        test::CaseRandom batches(5);
+        std::uintptr_t previous = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            auto* summary = new SampleSummary<std::int32_t>();
+            const std::uintptr_t handle = table->add(SummaryKind::Int32, summary);
+            if (handle == 0) ++appenderFaults;
+            current.store(handle);
+            if (previous != 0) {
+                auto* old = static_cast<SampleSummary<std::int32_t>*>(table->remove(previous, pause));
+                old->releaseAll(memory);
+                delete old;
+            }
+            for (std::int32_t have = 0; have < n;) {
+                have = std::min(n, have + batches.between(1, 3000));
+                if (!summary->append(memory, kSse2Kernels, samples.data(), have)) ++appenderFaults;
+                pause();
+            }
+            previous = handle;
+        }
+        done.store(true);
+        auto* last = static_cast<SampleSummary<std::int32_t>*>(table->remove(previous, pause));
+        last->releaseAll(memory);
+        delete last;
+    });
+
+    struct Seen {
+        int draws = 0, mismatches = 0, racing = 0;  // racing: the count moved during the drawing
+        std::set<std::int32_t> counts;              // the counts the drawings found at their start
+        std::string firstMismatch;
+    };
+    std::vector<Seen> seen(kDrawers);
+    std::vector<std::thread> drawers;
+    for (int d = 0; d < kDrawers; ++d) {
+        drawers.emplace_back([&, d] {
+            drawersStarted.fetch_add(1);
+            for (std::size_t k = static_cast<std::size_t>(d); !done.load(); ++k) {
+                const std::size_t which = k % cases.size();
+                const SummaryTable::Reading reading = table->read(current.load(), SummaryKind::Int32);
+                const auto* summary = static_cast<const SampleSummary<std::int32_t>*>(reading.summary());
+                const std::int32_t before = summary != nullptr ? summary->count() : -1;
+                const auto calls = drawn(cases[which], samples.data(), summary);
+                const std::int32_t after = summary != nullptr ? summary->count() : -1;
+                Seen& s = seen[static_cast<std::size_t>(d)];
+                ++s.draws;
+                s.counts.insert(before);
+                if (before != after) ++s.racing;
+                if (calls != expected[which]) {
+                    if (s.mismatches++ == 0) {
+                        s.firstMismatch = cases[which].name;
+                        s.firstMismatch.append(", at count ").append(std::to_string(before));
+                    }
+                }
+            }
+        });
+    }
+    appender.join();
+    for (auto& t : drawers) t.join();
+    EXPECT_EQ(appenderFaults.load(), 0);
+
+    std::set<std::int32_t> counts;
+    int draws = 0, racing = 0;
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.mismatches, 0) << s.firstMismatch;
+        counts.insert(s.counts.begin(), s.counts.end());
+        draws += s.draws;
+        racing += s.racing;
+    }
+    // The race was real: drawings found many counts short of the whole, and
+    // some saw the count move while they drew.
+    const auto partial = std::count_if(counts.begin(), counts.end(), [&](std::int32_t c) { return c >= 0 && c < n; });
+    EXPECT_GE(partial, 3);
+    EXPECT_GT(racing, 0);
+    std::printf("  %d drawings, %zu distinct counts at their start (%td short of all %d samples), %d raced an append\n",
+                draws, counts.size(), partial, n, racing);
+}
+
+TEST(LiveSummary, AFreeWaitsForTheDrawingsStillReadingTheSummary) {
+    auto table = std::make_unique<SummaryTable>();
+    int summary = 0;  // any object stands for a summary here
+    const std::uintptr_t handle = table->add(SummaryKind::Int32, &summary);
+    std::atomic<bool> removed{false};
+    std::thread freer;
+    {
+        const SummaryTable::Reading reading = table->read(handle, SummaryKind::Int32);
+        ASSERT_EQ(reading.summary(), &summary);
+        EXPECT_EQ(table->read(handle, SummaryKind::UInt16).summary(), nullptr) << "the other sample type";
+        freer = std::thread([&] {
+            if (table->remove(handle, pause) == &summary) removed.store(true);
+        });
+        // A drawing that starts once the free has begun finds nothing.
+        while (table->find(handle, SummaryKind::Int32) != nullptr) pause();
+        EXPECT_EQ(table->read(handle, SummaryKind::Int32).summary(), nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(removed.load()) << "the free returned while a drawing still read the summary";
+    }
+    freer.join();
+    EXPECT_TRUE(removed.load());
+    EXPECT_EQ(table->read(handle, SummaryKind::Int32).summary(), nullptr);
+    EXPECT_EQ(table->remove(handle, pause), nullptr) << "freed twice";
+}
+
+}  // namespace
+}  // namespace grafolin
