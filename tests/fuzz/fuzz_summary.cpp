@@ -1,10 +1,12 @@
 // Fuzzes summaries: a sequence of appends (some below the summarised count,
 // some to an array that has moved, each allocation of each one possibly
-// failing by the input's schedule) and drawings through the summary with
-// random records, views, bands and sizes. Checks: an append that fails
-// leaves the count and the memory as they were; every drawing through the
-// summary makes exactly the calls of the scanning peak mode; all memory is
-// released at the end.
+// failing by the input's schedule), edits of the samples taken in by update
+// (some of ranges beyond the count), and drawings through the summary with
+// random records, views, bands and sizes, all interleaved. Checks: an append
+// that fails leaves the count and the memory as they were; update takes no
+// memory and refuses exactly the ranges beyond the count; every drawing
+// through the summary makes exactly the calls of the scanning peak mode; all
+// memory is released at the end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +60,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::int32_t> host;  // the host's array: what it has so far
     const ScanKernels& kernels = __builtin_cpu_supports("avx2") && in.below(2) == 0 ? kAvx2Kernels : kSse2Kernels;
     for (int step = 0; step < 12; ++step) {
-        if (in.below(2) == 0) {
+        const std::uint32_t op = in.below(5);
+        if (op == 0) {
+            // An edit of the host's samples, taken in by update: a range
+            // within the count, now and then one reaching past it.
+            const std::int32_t count = summary.count();
+            const auto first = static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(count) + 2)) - 1;
+            const auto length = static_cast<std::int32_t>(in.below(in.below(4) == 0 ? 40001 : 600));
+            const bool within = first >= 0 && static_cast<std::int64_t>(first) + length <= count;
+            if (within) {
+                for (std::int32_t i = first; i < first + length; ++i) {
+                    host[static_cast<std::size_t>(i)] =
+                        static_cast<std::int32_t>(in.below(spread)) - static_cast<std::int32_t>(spread / 2);
+                }
+            }
+            const std::size_t bytes = summary.levelBytes();
+            const std::size_t live = memory.live.size();
+            const bool ok = summary.update(kernels, host.empty() ? source.data() : host.data(), first, length);
+            if (ok != within) fail("update accepted a range beyond the count, or refused one within it");
+            if (summary.count() != count || summary.levelBytes() != bytes || memory.live.size() != live) {
+                fail("an update changed the count or took memory");
+            }
+            continue;
+        }
+        if (op <= 2) {
             // An append: to a count anywhere up to the total, now and then
             // below the summarised one, the array moving now and then.
             const std::int32_t before = summary.count();

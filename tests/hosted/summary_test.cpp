@@ -109,6 +109,7 @@ HOSTED_TEST(summary, HandlesAHostGetsWrongAreRefusedAndDrawingsReadTheSamples) {
     for (const Case& k : cases) {
         if (k.handle != narrow) {
             CHECK_EQ_WHY(dll().DrawSummaryAppend(k.handle, c.samples.data(), n), 0, k.why);
+            CHECK_EQ_WHY(dll().DrawSummaryUpdate(k.handle, c.samples.data(), 0, n), 0, k.why);
             CHECK_EQ_WHY(dll().DrawSummaryFree(k.handle), 0, k.why);
         }
         const auto drawn = hosted::recordCalls(
@@ -121,6 +122,15 @@ HOSTED_TEST(summary, HandlesAHostGetsWrongAreRefusedAndDrawingsReadTheSamples) {
     CHECK(dll().DrawSummary2Create(nullptr, 0) == nullptr);
     CHECK_EQ_WHY(dll().DrawSummaryAppend(live, c.samples.data(), n - 1), 0, "a count below the summarised one");
     CHECK_EQ_WHY(dll().DrawSummaryAppend(live, nullptr, n), 0, "null samples");
+    // Update's refusals: ranges outside the summarised count, null samples.
+    struct Range {
+        std::int32_t first, count;
+    };
+    for (const Range r : {Range{-1, 1}, Range{0, -1}, Range{n, 1}, Range{n - 1, 2}, Range{INT32_MAX, INT32_MAX}}) {
+        CHECK_EQ_WHY(dll().DrawSummaryUpdate(live, c.samples.data(), r.first, r.count), 0,
+                     std::to_string(r.first) + "+" + std::to_string(r.count));
+    }
+    CHECK_EQ_WHY(dll().DrawSummaryUpdate(live, nullptr, 0, 1), 0, "null samples");
     // A summary given a samples pointer other than its own is not used.
     const std::vector<std::int32_t> moved(c.samples.rbegin(), c.samples.rend());
     const auto movedPeaks = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, moved.data()); });
@@ -175,9 +185,56 @@ HOSTED_TEST(summary, WhenMemoryRunsOutCreateAndAppendReturn0AndLeaveTheSummaryAs
     }
     CHECK(appendFailures > 0);
     CHECK(drawsThePeakCalls(summary, longer.data()));
+    // Update takes no memory: it succeeds with every allocation failing.
+    for (std::int32_t i = 100; i < 1100; ++i) longer[static_cast<std::size_t>(i)] = (i * 7919) % 100000 - 50000;
+    {
+        hosted::FailingHeap heap(dll().module, 1);
+        CHECK_EQ(dll().DrawSummaryUpdate(summary, longer.data(), 100, 1000), 1);
+        CHECK_EQ(heap.calls(), 0L);
+    }
+    const auto editedPeaks =
+        hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, longer.data()); });
+    const auto editedThrough =
+        hosted::recordCalls([&](HDC dc) { drawSummarised(dll().DrawGraphSummary, dc, c, longer.data(), summary); });
+    CHECK_EQ_WHY(grafolin::test::toString(editedThrough), grafolin::test::toString(editedPeaks), "after the update");
     CHECK_EQ(dll().DrawSummaryFree(summary), 1);
     std::printf("  create failed %d times and append %d times, each leaving the summary as it was\n", failures,
                 appendFailures);
+}
+
+// A ring buffer: a fixed array overwritten in a circle, drawn as two
+// segments (the oldest sample first), its summary kept through update on the
+// overwritten range, which wraps now and then.
+HOSTED_TEST(summary, ARingBufferKeptThroughUpdateDrawsThePeakModesCalls) {
+    constexpr std::int32_t kRing = 200000;
+    grafolin::test::CaseRandom random(77);
+    std::vector<std::int32_t> ring(kRing);
+    for (auto& v : ring) v = random.between(-5000, 5000);
+    GrafolinSummary* summary = dll().DrawSummaryCreate(ring.data(), kRing);
+    CHECK(summary != nullptr);
+    TraceCase c = grafolin::test::bandCase("a ring buffer", {});
+    c.request = {0, kRing - 1, 1 << 16, -(1 << 16), 350, 240, 0, grafolin::kDirectScaleMode};
+    std::int32_t head = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        const std::int32_t n = random.between(1, frame % 5 == 0 ? kRing : 20000);
+        for (std::int32_t i = 0; i < n; ++i) {
+            ring[static_cast<std::size_t>((head + i) % kRing)] =
+                random.chance(1) ? random.between(-60000, 60000) : random.between(-5000, 5000);
+        }
+        const std::int32_t tail = kRing - head;
+        CHECK_EQ(dll().DrawSummaryUpdate(summary, ring.data(), head, n < tail ? n : tail), 1);
+        if (n > tail) CHECK_EQ(dll().DrawSummaryUpdate(summary, ring.data(), 0, n - tail), 1);
+        head = (head + n) % kRing;
+        c.segments = {{1.0, head, kRing - 1, 0, kRing - 1 - head}};
+        if (head > 0) c.segments.push_back({1.0, 0, head - 1, kRing - head, kRing - 1});
+        c.count = static_cast<std::int32_t>(c.segments.size());
+        const auto peaks = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, ring.data()); });
+        const auto through =
+            hosted::recordCalls([&](HDC dc) { drawSummarised(dll().DrawGraphSummary, dc, c, ring.data(), summary); });
+        CHECK_EQ_WHY(grafolin::test::toString(through), grafolin::test::toString(peaks),
+                     "frame " + std::to_string(frame) + ", head " + std::to_string(head));
+    }
+    CHECK_EQ(dll().DrawSummaryFree(summary), 1);
 }
 
 }  // namespace
