@@ -61,6 +61,8 @@ int main(void) {
     summary16 = DrawSummary2Create(samples16, 1000);
     check(summary != NULL && summary16 != NULL, "DrawSummaryCreate and DrawSummary2Create give summaries");
     check(DrawSummaryAppend(summary, samples, 1000) == 1, "DrawSummaryAppend takes in the rest");
+    check(DrawSummaryUpdate(summary, samples, 100, 500) == 1, "DrawSummaryUpdate takes in a range");
+    check(DrawSummaryUpdate(summary, samples, 900, 101) == 0, "DrawSummaryUpdate refuses one past the count");
     check(DrawGraphSummary(dc, samples, table, 0, 1099, 100, 0, 400, 200, 0, 1, summary) == 0,
           "DrawGraphSummary returns 0");
     check(DrawGraph2Summary(dc, samples16, table, 0, 1099, 100, 0, 400, 200, 0, 1, summary16) == 0,

@@ -19,6 +19,7 @@
 #include "grafolin.h"
 #include "grafolin_dll.h"
 #include "signal.h"
+#include "stream.h"
 
 namespace {
 
@@ -286,5 +287,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("\nwrote %s\nwrote %s\n", sheetPath.c_str(), apmPath.c_str());
+
+    // Live data: a stream appended on one thread, drawn on this one.
+    if (!demo::runStream(g, shortRun ? 2000000 : 20000000)) {
+        std::printf("The stream failed\n");
+        return 1;
+    }
     return 0;
 }

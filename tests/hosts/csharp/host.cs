@@ -167,6 +167,12 @@ static class Host
             {
                 IntPtr summary = Grafolin.DrawSummaryCreate(c.Samples, c.Samples.Length);
                 Check(summary != IntPtr.Zero, c.Name + ": DrawSummaryCreate gives a summary");
+                GCHandle pinned = GCHandle.Alloc(c.Samples, GCHandleType.Pinned);
+                Check(Grafolin.DrawSummaryUpdate(summary, pinned.AddrOfPinnedObject(), 0, c.Samples.Length) == 1,
+                      c.Name + ": DrawSummaryUpdate takes in a range");
+                Check(Grafolin.DrawSummaryUpdate(summary, pinned.AddrOfPinnedObject(), 1, c.Samples.Length) == 0,
+                      c.Name + ": DrawSummaryUpdate refuses one past the count");
+                pinned.Free();
                 short result = Grafolin.DrawGraphSummary(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width,
                                                          height, mirror, scaleMode, summary);
                 Check(Grafolin.DrawSummaryFree(summary) == 1, c.Name + ": DrawSummaryFree frees it");

@@ -100,6 +100,9 @@ const grafolin = loadGrafolin(dllPath);
 const throughSummary = (dc, samples, table, ...request) => {
   const summary = grafolin.DrawSummaryCreate(samples, samples.length);
   check(summary !== null, 'DrawSummaryCreate gives a summary');
+  check(grafolin.DrawSummaryUpdate(summary, samples, 0, samples.length) === 1, 'DrawSummaryUpdate takes in a range');
+  check(grafolin.DrawSummaryUpdate(summary, samples, 1, samples.length) === 0,
+    'DrawSummaryUpdate refuses one past the count');
   const result = grafolin.DrawGraphSummary(dc, samples, table, ...request, summary);
   check(grafolin.DrawSummaryFree(summary) === 1, 'DrawSummaryFree frees it');
   return result;

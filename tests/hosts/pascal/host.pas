@@ -144,6 +144,8 @@ begin
       begin
         Summary := DrawSummaryCreate(@Samples[0], Count);
         Check(Summary <> nil, Name + ': DrawSummaryCreate gives a summary');
+        Check(DrawSummaryUpdate(Summary, @Samples[0], 0, Count) = 1, Name + ': DrawSummaryUpdate takes in a range');
+        Check(DrawSummaryUpdate(Summary, @Samples[0], 1, Count) = 0, Name + ': DrawSummaryUpdate refuses one past the count');
         Result16 := DrawGraphSummary(Canvas.DC, @Samples[0], Table, ViewStart, ViewEnd, ValueTop, ValueBottom,
           Width, Height, Mirror, ScaleMode, Summary);
         Check(DrawSummaryFree(Summary) = 1, Name + ': DrawSummaryFree frees it');
