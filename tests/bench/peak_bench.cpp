@@ -10,6 +10,7 @@
 // Markdown table and writes peaks-chart.png.
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +183,65 @@ int pixelDifferences(const std::vector<Sample>& samples) {
     return a.differences(b, kWidth, kHeight + 1, &where);
 }
 
+// A drawing through a summary while another thread appends to the same
+// summary (10,000 samples each millisecond: 10^7 a second), beside the same
+// drawing with the appender idle; in turns, each after a pause long enough
+// for the appender to have stopped or started.
+struct Appender {
+    GrafolinSummary* summary;
+    const std::int32_t* samples;
+    std::int32_t have, total;
+    std::atomic<bool> appending{false}, stop{false};
+    std::atomic<std::int64_t> appended{0};
+};
+
+DWORD WINAPI appendPaced(void* argument) {
+    Appender& a = *static_cast<Appender*>(argument);
+    while (!a.stop.load()) {
+        if (a.appending.load() && a.have + 10000 <= a.total) {
+            a.have += 10000;
+            dll().DrawSummaryAppend(a.summary, a.samples, a.have);
+            a.appended += 10000;
+        }
+        Sleep(1);
+    }
+    return 0;
+}
+
+void measureRacing(hosted::DibCanvas& canvas, const std::vector<std::int32_t>& samples) {
+    const auto n = static_cast<std::int32_t>(samples.size());
+    const std::int32_t drawn = n / 2;
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, drawn - 1, 0, drawn - 1}}, 1);
+    const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+    Appender a;
+    a.summary = dll().DrawSummaryCreate(samples.data(), drawn);
+    a.samples = samples.data();
+    a.have = drawn;
+    a.total = n;
+    HANDLE thread = CreateThread(nullptr, 0, appendPaced, &a, 0, nullptr);
+    auto draw = [&] {
+        dll().DrawGraphSummary(canvas.dc(), samples.data(), segments, 0, drawn - 1, bench::kBandTop, bench::kBandBottom,
+                               kWidth, kHeight, 0, 1, a.summary);
+    };
+    std::vector<double> alone, racing;
+    for (int round = 0; round < 41; ++round) {
+        a.appending.store(false);
+        Sleep(3);
+        alone.push_back(bench::timeOnce(draw));
+        a.appending.store(true);
+        Sleep(3);
+        racing.push_back(bench::timeOnce(draw));
+    }
+    a.stop.store(true);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    dll().DrawSummaryFree(a.summary);
+    const double aloneUs = bench::median(alone), racingUs = bench::median(racing);
+    std::printf("| _DrawGraphSummary@48 | %d | %.0f | %.0f | %.3f | %lld |\n", drawn, aloneUs, racingUs,
+                racingUs / aloneUs, static_cast<long long>(a.appended.load()));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main() {
@@ -235,6 +295,9 @@ int main() {
         print(measureSummary("_DrawGraph2Summary@48", canvas, samples, dll().DrawSummary2Create,
                              dll().DrawGraph2Summary, dll().DrawGraph2Peaks));
     }
+    std::printf("\n| drawing | N drawn | alone (us) | racing an appender (us) | ratio | samples appended meanwhile |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
+    measureRacing(canvas, spikySamples<std::int32_t>(100000000));
     if (!allRows) return 0;
     chart.push_back(summarySeries);
     bench::saveChart("Peak-preserving trace, 32-bit samples: time per call against samples (N)", chart, 5,

@@ -108,7 +108,49 @@ void create(benchmark::State& state, const std::vector<Sample>& v) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.size() * sizeof(Sample)));
     state.counters["levels_percent"] = 100.0 * share;
+    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations() * v.size()) * 1e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// The same samples taken in by appends of 1,000 at a time, as a host that
+// acquires them does; per sample against create, and what a host appending
+// 10^7 samples a second spends on it, in percent of one core.
+void BM_Append1000_32(benchmark::State& state) {
+    const grafolin::ScanKernels& kernels = grafolin::chooseScanKernels(false);
+    HeapMemory memory;
+    const auto n = static_cast<std::int32_t>(wide().size());
+    for (auto _ : state) {
+        grafolin::SampleSummary<std::int32_t> summary;
+        for (std::int32_t have = 0; have < n;) {
+            have = have + 1000 < n ? have + 1000 : n;
+            summary.append(memory, kernels, wide().data(), have);
+        }
+        summary.releaseAll(memory);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * 4));
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kCount) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core_percent_at_1e7_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kCount) / 1e7 / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Update of a 1,000-sample range at a random place in a summary of the 10^8
+// samples: the blocks that hold it and the entries above them.
+void BM_Update1000_32(benchmark::State& state) {
+    const grafolin::ScanKernels& kernels = grafolin::chooseScanKernels(false);
+    HeapMemory memory;
+    const auto n = static_cast<std::int32_t>(wide().size());
+    grafolin::SampleSummary<std::int32_t> summary;
+    summary.append(memory, kernels, wide().data(), n);
+    std::uint32_t x = 7;
+    for (auto _ : state) {
+        x = x * 1664525u + 1013904223u;
+        benchmark::DoNotOptimize(summary.update(kernels, wide().data(), static_cast<std::int32_t>(x % (kCount - 1000)), 1000));
+    }
+    summary.releaseAll(memory);
+}
+
 void BM_Create32(benchmark::State& state) { create(state, wide()); }
 void BM_Create16(benchmark::State& state) { create(state, narrow()); }
 
@@ -143,6 +185,8 @@ BENCHMARK(BM_ScanDraw32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRead32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Append1000_32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Update1000_32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scan32Sse2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan32Avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Columns32Sse2)->Unit(benchmark::kMillisecond);
