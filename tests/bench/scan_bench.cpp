@@ -157,8 +157,18 @@ void BM_Create16(benchmark::State& state) { create(state, narrow()); }
 // One drawing of the 10^8 samples into 1000 columns through a summary, on a
 // device that only counts: the summary's own work per redraw, which under
 // Wine the GDI calls' cost hides in its noise.
+// Reads a buffer larger than the caches, so that a drawing after it starts
+// cold, as one after a scan of the samples (or any other work) would.
+void evictCaches() {
+    static std::vector<std::int64_t> buffer(64 << 17);  // 64 MB
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < buffer.size(); i += 8) sum += buffer[i]++;
+    benchmark::DoNotOptimize(sum);
+}
+
 template <typename Traits>
-void summaryDraw(benchmark::State& state, const std::vector<typename Traits::Sample>& v, bool throughSummary) {
+void summaryDraw(benchmark::State& state, const std::vector<typename Traits::Sample>& v, bool throughSummary,
+                 bool cold = false) {
     const grafolin::ScanKernels& kernels = grafolin::chooseScanKernels(false);
     HeapMemory memory;
     grafolin::SampleSummary<typename Traits::Sample> summary;
@@ -168,6 +178,11 @@ void summaryDraw(benchmark::State& state, const std::vector<typename Traits::Sam
     const grafolin::TraceRequest request{0, n - 1, -(1 << 23), 1 << 23, 1000, 400, 0, grafolin::kDirectScaleMode};
     grafolin::test::CountingDevice device;
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            evictCaches();
+            state.ResumeTiming();
+        }
         grafolin::drawPeaks<Traits>(device, v.data(), reinterpret_cast<const SegmentTable*>(table.data()),
                                     request, grafolin::kInitialPlotSettings, kernels,
                                     throughSummary ? &summary : nullptr);
@@ -178,9 +193,11 @@ void summaryDraw(benchmark::State& state, const std::vector<typename Traits::Sam
 void BM_SummaryDraw32(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, wide(), true); }
 void BM_SummaryDraw16(benchmark::State& state) { summaryDraw<grafolin::UInt16Samples>(state, narrow(), true); }
 void BM_ScanDraw32(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, wide(), false); }
+void BM_SummaryDrawCold32(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, wide(), true, true); }
 
 BENCHMARK(BM_SummaryDraw32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SummaryDraw16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SummaryDrawCold32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDraw32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRead32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create32)->Unit(benchmark::kMillisecond);
