@@ -246,7 +246,7 @@ void measureRacing(hosted::DibCanvas& canvas, const std::vector<std::int32_t>& s
 
 int main() {
     hosted::DibCanvas canvas(kWidth, kHeight);
-    std::vector<bench::ChartSeries> chart = {{"limit (scan + replay)", RGB(140, 210, 150), 7, {}},
+    std::vector<bench::ChartSeries> chart = {{"peaks' limit (scan + replay)", RGB(140, 210, 150), 7, {}},
                                              {"naive Polyline", RGB(200, 60, 30), 2, {}},
                                              {"_DrawGraph@44 (thinning)", RGB(120, 120, 120), 2, {}},
                                              {"_DrawGraphPeaks@44", RGB(20, 70, 170), 2, {}}};
@@ -280,6 +280,7 @@ int main() {
                 "scanning / summary | create (ms) |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
     bench::ChartSeries summarySeries{"_DrawGraphSummary@48", RGB(150, 40, 160), 2, {}};
+    bench::ChartSeries summaryLimit{"summary's limit (replay)", RGB(220, 180, 230), 7, {}};
     std::vector<std::int32_t> counts = {100000, 1000000, 10000000, 100000000};
     if (sizeof(void*) == 8) counts.push_back(1000000000);
     for (std::int32_t n : counts) {
@@ -289,6 +290,7 @@ int main() {
                            dll().DrawGraphPeaks);
         print(row);
         summarySeries.points.push_back({static_cast<double>(n), row.summary});
+        summaryLimit.points.push_back({static_cast<double>(n), row.replay});
     }
     for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
         const auto samples = spikySamples<std::uint16_t>(n);
@@ -299,8 +301,11 @@ int main() {
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     measureRacing(canvas, spikySamples<std::int32_t>(100000000));
     if (!allRows) return 0;
+    chart.insert(chart.begin() + 1, summaryLimit);
     chart.push_back(summarySeries);
-    bench::saveChart("Peak-preserving trace, 32-bit samples: time per call against samples (N)", chart, 5,
+    bench::saveChart(sizeof(void*) == 8 ? "Peak-preserving trace, 32-bit samples, x64 module: time per call against N"
+                                        : "Peak-preserving trace, 32-bit samples, 32-bit module: time per call against N",
+                     chart, 5,
                      sizeof(void*) == 8 ? 9 : 8, L"peaks-chart.png");
     std::printf("\nchart: peaks-chart.png\n");
     return 0;
