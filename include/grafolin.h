@@ -362,6 +362,8 @@ int32_t GRAFOLIN_CALL GrafolinVersion(void);
  * from the summary, which an append never moves or changes, and what the
  * segments reach beyond it is read from the samples. Every drawing makes
  * DrawGraphPeaks's calls, whatever count it took. No drawing takes a lock.
+ * (DrawSetReso and DrawSetOffset change what every drawing uses: call them
+ * while no drawing runs.)
  * Create, append, update and free take one lock of the module's, so calls of
  * theirs from several threads happen one at a time. Free waits until the
  * drawings already running through that summary have finished (a drawing
