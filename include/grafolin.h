@@ -367,7 +367,8 @@ int32_t GRAFOLIN_CALL GrafolinVersion(void);
  * Create, append, update and free take one lock of the module's, so calls of
  * theirs from several threads happen one at a time. Free waits until the
  * drawings already running through that summary have finished (a drawing
- * that starts after it reads the samples); update must not run while the
+ * that starts after it reads the samples), outside that lock, so calls on
+ * other summaries go on meanwhile; update must not run while the
  * summary is drawn through (hold it back with a lock of the host's own).
  * What the host keeps stable: the array's address (the one last passed to
  * create, append or update: a drawing given another pointer reads the

@@ -324,9 +324,11 @@ private:
             for (int level = piece.level; level > 0;) {
                 --level;
                 index *= kSummaryFanOut;
-                while (!mayHold(pieceAt(level, static_cast<std::int32_t>(index)).least,
-                                pieceAt(level, static_cast<std::int32_t>(index)).greatest)) {
-                    ++index;
+                // One of the children holds; the bound keeps the search among
+                // them whatever the entries say.
+                for (int child = 1; child < kSummaryFanOut; ++child, ++index) {
+                    const Piece p = pieceAt(level, static_cast<std::int32_t>(index));
+                    if (mayHold(p.least, p.greatest)) break;
                 }
             }
             from = index * kSummaryBlock;
@@ -425,13 +427,16 @@ private:
     void forEachRun(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b,
                     VisitSamples visitSamples, VisitEntries visitEntries) const {
         const std::int32_t blocks = levelSize(0, view.count);
-        const std::int32_t firstBlock = (a + kSummaryBlock - 1) / kSummaryBlock;
+        // In 64 bits: a range that starts within a block of INT32_MAX would
+        // wrap here. Past the early return, every block index fits.
+        const std::int64_t firstBlock64 = (static_cast<std::int64_t>(a) + kSummaryBlock - 1) / kSummaryBlock;
         const std::int32_t endBlock = static_cast<std::int32_t>((static_cast<std::int64_t>(b) + 1) / kSummaryBlock);
         const std::int32_t lastBlock = (endBlock < blocks ? endBlock : blocks) - 1;
-        if (firstBlock > lastBlock) {
+        if (firstBlock64 > lastBlock) {
             visitSamples(samplesPiece(view, kernels, a, b));
             return;
         }
+        const auto firstBlock = static_cast<std::int32_t>(firstBlock64);
         if (a < firstBlock * kSummaryBlock) {
             visitSamples(samplesPiece(view, kernels, a, firstBlock * kSummaryBlock - 1));
         }

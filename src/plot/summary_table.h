@@ -3,13 +3,15 @@
 // handle, or one of the other sample type, finds nothing and is refused,
 // without anything being dereferenced on its word.
 //
-// Adding and removing are serialised by the caller (one lock around create,
-// append, update and free); finding is not, so that a drawing takes no lock.
+// Adding and retiring are serialised by the caller (one lock around create,
+// append, update and free); reading is not, so that a drawing takes no lock.
 // A drawing reads a summary through a Reading, which counts it among the
-// slot's readers for as long as it lives, and remove waits until a removed
-// summary has no reader left before handing it back to be released: a free
-// while drawings run through the summary waits for them to finish instead
-// of pulling the memory from under them.
+// slot's readers for as long as it lives. A free retires the summary (its
+// handle is refused from then on), waits, without the caller's lock, until
+// no reader is left, and only then releases it and recycles the slot: a free
+// while drawings run through the summary waits for them to finish instead of
+// pulling the memory from under them, and holds up no other summary's calls
+// meanwhile.
 #pragma once
 
 #include <atomic>
@@ -46,10 +48,15 @@ public:
     };
 
     // The handle of a newly registered summary; 0 when every slot is taken.
+    // Slots are taken in turn, so a slot comes back only after every other
+    // free one has been used: a stale handle's generation comes round again
+    // only after 2^32 summaries (32-bit modules; far more on x64).
     std::uintptr_t add(SummaryKind kind, void* summary) {
-        for (std::uint32_t i = 0; i < kSlots; ++i) {
+        for (std::uint32_t k = 0; k < kSlots; ++k) {
+            const std::uint32_t i = (next_ + k) & (kSlots - 1);
             Slot& slot = slots_[i];
-            if (slot.handle.load(std::memory_order_relaxed) != 0) continue;
+            if (slot.handle.load(std::memory_order_relaxed) != 0 || slot.retired) continue;
+            next_ = i + 1;
             const std::uintptr_t handle = handleOf(i);
             slot.kind.store(kind, std::memory_order_relaxed);
             slot.summary.store(summary, std::memory_order_relaxed);
@@ -60,7 +67,7 @@ public:
     }
 
     // The summary a handle names, if it is live and of that kind; for the
-    // one thread that adds and removes.
+    // one thread that adds and retires.
     void* find(std::uintptr_t handle, SummaryKind kind) const {
         const Slot* slot = live(handle);
         return slot != nullptr && slot->kind.load(std::memory_order_relaxed) == kind
@@ -78,9 +85,10 @@ public:
     // has already taken the summary out of the table (both sequentially
     // consistent, as the two sides of that handshake must be).
     Reading read(std::uintptr_t handle, SummaryKind kind) {
+        if (handle == 0) return Reading(nullptr, nullptr);  // the drawings without a summary
         Slot& slot = slots_[handle & (kSlots - 1)];
         slot.readers.fetch_add(1, std::memory_order_seq_cst);
-        if (handle == 0 || slot.handle.load(std::memory_order_seq_cst) != handle ||
+        if (slot.handle.load(std::memory_order_seq_cst) != handle ||
             slot.kind.load(std::memory_order_relaxed) != kind) {
             slot.readers.fetch_sub(1, std::memory_order_release);
             return Reading(nullptr, nullptr);
@@ -88,21 +96,51 @@ public:
         return Reading(&slot, slot.summary.load(std::memory_order_relaxed));
     }
 
-    // Takes a live summary out of the table (its handle is then stale for
-    // good, as the slot's generation moves on) once no drawing reads it,
-    // calling pause() while one does; null when there is none.
+    // A summary taken out of the table and the slot it leaves; null when
+    // the handle named none.
+    struct Retired {
+        void* summary;
+        std::uint32_t slot;
+    };
+
+    // Takes a live summary out of the table: its handle is refused from now
+    // on, by finding and reading alike. The slot is kept from reuse until
+    // recycle. For the one thread that adds and retires.
+    Retired retire(std::uintptr_t handle) {
+        Slot* slot = const_cast<Slot*>(live(handle));
+        if (slot == nullptr) return {nullptr, 0};
+        slot->retired = true;
+        slot->handle.store(0, std::memory_order_seq_cst);
+        return {slot->summary.load(std::memory_order_relaxed), static_cast<std::uint32_t>(slot - slots_)};
+    }
+
+    // Returns once no drawing reads the retired summary (none can start to),
+    // calling pause() while one does; from any thread, with no lock held.
+    template <typename Pause>
+    void awaitReaders(const Retired& retired, Pause pause) const {
+        const Slot& slot = slots_[retired.slot];
+        while (slot.readers.load(std::memory_order_seq_cst) != 0) pause();
+        std::atomic_thread_fence(std::memory_order_acquire);  // the readers' last reads come before the release
+    }
+
+    // Makes a retired summary's slot free again, with its next generation,
+    // once the summary is released. For the one thread that adds and retires.
+    void recycle(const Retired& retired) {
+        Slot& slot = slots_[retired.slot];
+        slot.kind.store(SummaryKind::None, std::memory_order_relaxed);
+        slot.summary.store(nullptr, std::memory_order_relaxed);
+        ++slot.reuses;
+        slot.retired = false;
+    }
+
+    // All three at once, for a caller with no lock to let go of meanwhile.
     template <typename Pause>
     void* remove(std::uintptr_t handle, Pause pause) {
-        Slot* slot = const_cast<Slot*>(live(handle));
-        if (slot == nullptr) return nullptr;
-        void* summary = slot->summary.load(std::memory_order_relaxed);
-        slot->handle.store(0, std::memory_order_seq_cst);
-        while (slot->readers.load(std::memory_order_seq_cst) != 0) pause();
-        std::atomic_thread_fence(std::memory_order_acquire);  // the readers' last reads come before the release
-        slot->kind.store(SummaryKind::None, std::memory_order_relaxed);
-        slot->summary.store(nullptr, std::memory_order_relaxed);
-        ++slot->reuses;
-        return summary;
+        const Retired retired = retire(handle);
+        if (retired.summary == nullptr) return nullptr;
+        awaitReaders(retired, pause);
+        recycle(retired);
+        return retired.summary;
     }
 
 private:
@@ -112,7 +150,8 @@ private:
         std::atomic<SummaryKind> kind;
         std::atomic<void*> summary;
         std::atomic<std::uint32_t> readers;  // drawings holding the slot
-        std::uintptr_t reuses;               // for the one thread that adds and removes
+        std::uintptr_t reuses;               // for the one thread that adds and retires
+        bool retired;                        // taken out, not yet recycled: not to be reused
     };
 
     // The slot's generation fills the bits above the index, as many as a
@@ -130,6 +169,7 @@ private:
     }
 
     Slot slots_[kSlots] = {};
+    std::uint32_t next_ = 0;  // where add looks first
 };
 
 }  // namespace grafolin

@@ -215,16 +215,25 @@ GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryUpdate(GrafolinSummary* summary,
 }
 
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryFree(GrafolinSummary* summary) {
-    const SummaryChangeLock one;
     const auto handle = reinterpret_cast<std::uintptr_t>(summary);
-    const grafolin::SummaryKind kind = summaries.kindOf(handle);
-    void* removed = summaries.remove(handle, letDrawingsRun);
-    if (removed == nullptr) return 0;
-    if (kind == grafolin::SummaryKind::Int32) {
-        destroy(static_cast<grafolin::SampleSummary<int32_t>*>(removed));
-    } else {
-        destroy(static_cast<grafolin::SampleSummary<uint16_t>*>(removed));
+    grafolin::SummaryKind kind;
+    grafolin::SummaryTable::Retired retired;
+    {
+        const SummaryChangeLock one;
+        kind = summaries.kindOf(handle);
+        retired = summaries.retire(handle);
     }
+    if (retired.summary == nullptr) return 0;
+    // Outside the lock, so that other summaries' calls go on while the
+    // drawings still reading this one finish; no call can reach it now.
+    summaries.awaitReaders(retired, letDrawingsRun);
+    if (kind == grafolin::SummaryKind::Int32) {
+        destroy(static_cast<grafolin::SampleSummary<int32_t>*>(retired.summary));
+    } else {
+        destroy(static_cast<grafolin::SampleSummary<uint16_t>*>(retired.summary));
+    }
+    const SummaryChangeLock one;
+    summaries.recycle(retired);
     return 1;
 }
 

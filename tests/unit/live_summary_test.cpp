@@ -182,5 +182,33 @@ TEST(LiveSummary, AFreeWaitsForTheDrawingsStillReadingTheSummary) {
     EXPECT_EQ(table->remove(handle, pause), nullptr) << "freed twice";
 }
 
+// A retired slot is not handed out again until its summary is released and
+// the slot recycled, even with every other slot taken; then it comes back
+// with a new generation, and the old handle stays refused.
+TEST(LiveSummary, ARetiredSlotIsNotReusedBeforeItIsRecycled) {
+    auto table = std::make_unique<SummaryTable>();
+    int summaries[SummaryTable::kSlots] = {};
+    std::vector<std::uintptr_t> handles;
+    for (int& s : summaries) handles.push_back(table->add(SummaryKind::Int32, &s));
+    ASSERT_EQ(std::count(handles.begin(), handles.end(), 0u), 0);
+    EXPECT_EQ(table->add(SummaryKind::Int32, &summaries[0]), 0u) << "every slot taken";
+
+    const std::uintptr_t old = handles[100];
+    const SummaryTable::Retired retired = table->retire(old);
+    ASSERT_EQ(retired.summary, &summaries[100]);
+    EXPECT_EQ(table->retire(old).summary, nullptr) << "retired twice";
+    EXPECT_EQ(table->find(old, SummaryKind::Int32), nullptr);
+    EXPECT_EQ(table->read(old, SummaryKind::Int32).summary(), nullptr);
+    EXPECT_EQ(table->add(SummaryKind::Int32, &summaries[0]), 0u) << "the retired slot handed out before its release";
+
+    table->awaitReaders(retired, pause);
+    table->recycle(retired);
+    const std::uintptr_t again = table->add(SummaryKind::UInt16, &summaries[100]);
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(again, old);
+    EXPECT_EQ(table->read(again, SummaryKind::UInt16).summary(), &summaries[100]);
+    EXPECT_EQ(table->read(old, SummaryKind::Int32).summary(), nullptr) << "the old generation";
+}
+
 }  // namespace
 }  // namespace grafolin

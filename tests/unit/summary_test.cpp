@@ -15,6 +15,8 @@
 #include <set>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "trace_cases.h"
 
 namespace grafolin {
@@ -204,6 +206,52 @@ TEST(Summary, AnUpdateReachesEveryLevelAboveTheEditedBlocks) {
         EXPECT_EQ(e.greatestAt, static_cast<std::size_t>(edit.to)) << edit.from << " -> " << edit.to;
     }
     summary.releaseAll(memory);
+}
+
+// A summary of the longest record, INT32_MAX 16-bit samples (4 GB of
+// address space, zero pages but for a few marked values): ranges near the
+// end of the index range, within one block and across the last ones, where
+// a block index worked out in 32 bits would wrap.
+TEST(Summary, RangesAtTheEndOfTheIndexRangeAgreeWithAPlainLoop) {
+    if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+    const std::int32_t n = INT32_MAX;
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(std::uint16_t);
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* samples = static_cast<std::uint16_t*>(mapped);
+    for (const std::int32_t i : {n - 1, n - 2, n - 77, n - 255, n - 256, n - 300, n - 511, n - 70000}) {
+        samples[i] = static_cast<std::uint16_t>(1 + (n - i) % 5000);
+    }
+    CountingMemory memory;
+    SampleSummary<std::uint16_t> summary;
+    ASSERT_TRUE(summary.append(memory, kSse2Kernels, samples, n));
+    struct Range {
+        std::int32_t a, b;
+    };
+    for (const Range r : {Range{n - 2, n - 1}, Range{n - 255, n - 1}, Range{n - 100, n - 50}, Range{n - 600, n - 1},
+                          Range{n - 600, n - 200}, Range{n - 70001, n - 1}, Range{n - 1, n - 1}}) {
+        std::int32_t least = samples[r.a], greatest = samples[r.a];
+        std::int64_t leastAt = r.a, greatestAt = r.a;
+        std::optional<std::int32_t> firstMarked;
+        for (std::int64_t i = r.a; i <= r.b; ++i) {
+            if (samples[i] < least) least = samples[i], leastAt = i;
+            if (samples[i] > greatest) greatest = samples[i], greatestAt = i;
+            if (!firstMarked && samples[i] > 0) firstMarked = static_cast<std::int32_t>(i);
+        }
+        const std::string why = std::to_string(n - r.a) + " .. " + std::to_string(n - r.b) + " before the end";
+        const SampleExtremes e = summary.extremes(kSse2Kernels, r.a, r.b);
+        EXPECT_EQ(e.least, least) << why;
+        EXPECT_EQ(e.greatest, greatest) << why;
+        EXPECT_EQ(static_cast<std::int64_t>(e.leastAt), leastAt - r.a) << why;
+        EXPECT_EQ(static_cast<std::int64_t>(e.greatestAt), greatestAt - r.a) << why;
+        EXPECT_EQ(summary.firstWhere(
+                      kSse2Kernels, r.a, r.b, [](std::int32_t v) { return v > 0; },
+                      [](std::int32_t, std::int32_t g) { return g > 0; }),
+                  firstMarked)
+            << why;
+    }
+    summary.releaseAll(memory);
+    munmap(mapped, bytes);
 }
 
 TEST(Summary, LevelsCostAFewPercentOfTheSamples) {
