@@ -12,19 +12,15 @@
 
 namespace grafolin {
 
-// Every kernel takes a non-empty range. The walk asks for extremes with
-// their first occurrences; a summary's blocks need the extremes alone.
+// Every kernel takes a non-empty range and gives its extremes with their
+// first occurrences: the walk's columns and a summary's blocks alike.
 struct ScanKernels {
     SampleExtremes (*extremes32)(const std::int32_t* samples, std::size_t count);
     SampleExtremes (*extremes16)(const std::uint16_t* samples, std::size_t count);
-    SampleRange32 (*range32)(const std::int32_t* samples, std::size_t count);
-    SampleRange32 (*range16)(const std::uint16_t* samples, std::size_t count);
 };
 
-inline constexpr ScanKernels kSse2Kernels{simd::extremes32Sse2, simd::extremes16Sse2, simd::range32Sse2,
-                                          simd::range16Sse2};
-inline constexpr ScanKernels kAvx2Kernels{simd::extremes32Avx2, simd::extremes16Avx2, simd::range32Avx2,
-                                          simd::range16Avx2};
+inline constexpr ScanKernels kSse2Kernels{simd::extremes32Sse2, simd::extremes16Sse2};
+inline constexpr ScanKernels kAvx2Kernels{simd::extremes32Avx2, simd::extremes16Avx2};
 
 // The kernels this processor runs: AVX2 where both the processor (cpuid)
 // and the system, which must save the AVX registers (XGETBV), support it;
@@ -41,14 +37,6 @@ inline SampleExtremes scanExtremes(const ScanKernels& kernels, const std::int32_
 }
 inline SampleExtremes scanExtremes(const ScanKernels& kernels, const std::uint16_t* samples, std::size_t count) {
     return kernels.extremes16(samples, count);
-}
-
-// The extremes alone, of either sample type.
-inline SampleRange32 scanRange(const ScanKernels& kernels, const std::int32_t* samples, std::size_t count) {
-    return kernels.range32(samples, count);
-}
-inline SampleRange32 scanRange(const ScanKernels& kernels, const std::uint16_t* samples, std::size_t count) {
-    return kernels.range16(samples, count);
 }
 
 }  // namespace grafolin

@@ -64,13 +64,13 @@ struct GroupEntry {
 };
 
 // One level's entries, in chunks that stay where they are: chunk c holds
-// entries 2^c - 1 .. 2^(c+1) - 2.
+// entries 2^c - 1 .. 2^(c+1) - 2. How many entries are in use follows from
+// the summary's count, so the level keeps only its room.
 template <typename Entry>
 class SummaryLevel {
 public:
     static constexpr int kChunks = 24;  // room for 2^24 - 1 entries, more than level 0 ever has
 
-    std::int32_t size() const { return size_; }
     const Entry& at(std::int32_t i) const { return locate(i); }
     Entry& at(std::int32_t i) { return locate(i); }
 
@@ -89,19 +89,16 @@ public:
         }
         return true;
     }
-    void resize(std::int32_t n) { size_ = n; }  // within the room reserved
-
-    // Gives back the chunks beyond the ones the entries use: the room a
+    // Gives back the chunks beyond the ones `used` entries need: the room a
     // reserve took for entries that never came.
     template <SummaryMemory Memory>
-    void trim(Memory& memory) {
-        while (chunks_ > 0 && (std::int64_t{1} << (chunks_ - 1)) - 1 >= size_) memory.release(chunk_[--chunks_]);
+    void trim(Memory& memory, std::int32_t used) {
+        while (chunks_ > 0 && (std::int64_t{1} << (chunks_ - 1)) - 1 >= used) memory.release(chunk_[--chunks_]);
     }
 
     template <SummaryMemory Memory>
     void releaseAll(Memory& memory) {
         while (chunks_ > 0) memory.release(chunk_[--chunks_]);
-        size_ = 0;
     }
 
     std::size_t bytes() const { return sizeof(Entry) * static_cast<std::size_t>(capacity()); }
@@ -117,7 +114,6 @@ private:
 
     Entry* chunk_[kChunks] = {};
     int chunks_ = 0;
-    std::int32_t size_ = 0;
 };
 
 template <typename Sample>
@@ -135,7 +131,6 @@ public:
         return {samples_.load(std::memory_order_acquire), count};
     }
 
-    const Sample* samples() const { return samples_.load(std::memory_order_acquire); }
     std::int32_t count() const { return count_.load(std::memory_order_acquire); }
 
     // The bytes all levels hold, the figure a host weighs against its samples.
@@ -153,25 +148,24 @@ public:
     // new count last.
     template <SummaryMemory Memory>
     bool append(Memory& memory, const ScanKernels& kernels, const Sample* samples, std::int32_t newCount) {
-        if (newCount < count_.load(std::memory_order_relaxed) || (samples == nullptr && newCount > 0)) return false;
+        const std::int32_t oldCount = count_.load(std::memory_order_relaxed);
+        if (newCount < oldCount || (samples == nullptr && newCount > 0)) return false;
         if (!blocks_.reserve(memory, entriesBelow(newCount, 0))) return false;
         for (int l = 1; l < kSummaryLevels; ++l) {
             if (groups_[l - 1].reserve(memory, entriesBelow(newCount, l))) continue;
             // Give back what this call took, level by level: each level's
-            // room beyond its old size is this call's.
-            blocks_.trim(memory);
-            for (int k = 1; k < l; ++k) groups_[k - 1].trim(memory);
+            // room beyond what the old count uses is this call's.
+            blocks_.trim(memory, entriesBelow(oldCount, 0));
+            for (int k = 1; k < l; ++k) groups_[k - 1].trim(memory, entriesBelow(oldCount, k));
             return false;
         }
         const std::int32_t blocks = entriesBelow(newCount, 0);
-        for (std::int32_t b = blocks_.size(); b < blocks; ++b) {
+        for (std::int32_t b = entriesBelow(oldCount, 0); b < blocks; ++b) {
             prefetchBlock(samples, static_cast<std::int64_t>(b) + kCreateLookAhead, newCount);
             blocks_.at(b) = blockOf(kernels, samples, b);
         }
-        blocks_.resize(blocks);
-        foldUp(groups_[0], blocks_, entriesBelow(newCount, 1), summarySpan(0));
-        for (int l = 2; l < kSummaryLevels; ++l) {
-            foldUp(groups_[l - 1], groups_[l - 2], entriesBelow(newCount, l), summarySpan(l - 1));
+        for (int l = 1; l < kSummaryLevels; ++l) {
+            for (std::int32_t e = entriesBelow(oldCount, l); e < entriesBelow(newCount, l); ++e) refold(l, e);
         }
         samples_.store(samples, std::memory_order_relaxed);
         count_.store(newCount, std::memory_order_release);
@@ -190,18 +184,14 @@ public:
         if (n == 0) return true;
         std::int64_t lo = first / kSummaryBlock;
         std::int64_t hi = (static_cast<std::int64_t>(first) + n - 1) / kSummaryBlock;
-        if (hi >= blocks_.size()) hi = blocks_.size() - 1;  // the samples beyond the blocks are read as they are
+        // The samples beyond the complete blocks are read as they are.
+        if (hi >= entriesBelow(count, 0)) hi = entriesBelow(count, 0) - 1;
         for (std::int64_t b = lo; b <= hi; ++b) blocks_.at(static_cast<std::int32_t>(b)) = blockOf(kernels, samples, b);
         for (int l = 1; l < kSummaryLevels && lo <= hi; ++l) {
             lo /= kSummaryFanOut;
             hi /= kSummaryFanOut;
-            const std::int32_t size = levelSize(l, count);
-            if (hi >= size) hi = size - 1;
-            for (std::int64_t e = lo; e <= hi; ++e) {
-                const auto entry = static_cast<std::int32_t>(e);
-                groups_[l - 1].at(entry) = l == 1 ? folded(blocks_, entry, summarySpan(0))
-                                                  : folded(groups_[l - 2], entry, summarySpan(l - 1));
-            }
+            if (hi >= entriesBelow(count, l)) hi = entriesBelow(count, l) - 1;
+            for (std::int64_t e = lo; e <= hi; ++e) refold(l, static_cast<std::int32_t>(e));
         }
         return true;
     }
@@ -268,7 +258,9 @@ public:
     }
 
 private:
-    // How many complete entries of a level count samples fill.
+    // How many complete entries of a level count samples fill: all the
+    // level holds for that count, and all a drawing that took it reads,
+    // whatever an append meanwhile adds.
     static std::int32_t entriesBelow(std::int32_t count, int level) {
         return static_cast<std::int32_t>(count / summarySpan(level));
     }
@@ -295,11 +287,9 @@ private:
         return group;
     }
 
-    // Entries of `above` up to n, each folding kSummaryFanOut of `below`.
-    template <typename Above, typename Below>
-    static void foldUp(Above& above, const Below& below, std::int32_t n, std::int64_t childSpan) {
-        for (std::int32_t e = above.size(); e < n; ++e) above.at(e) = folded(below, e, childSpan);
-        above.resize(n);
+    // Entry e of level l (l >= 1) worked out again from the level below.
+    void refold(int l, std::int32_t e) {
+        groups_[l - 1].at(e) = l == 1 ? folded(blocks_, e, summarySpan(0)) : folded(groups_[l - 2], e, summarySpan(l - 1));
     }
 
     // A run of samples whose extremes are known, with the samples where
@@ -359,7 +349,7 @@ private:
         prefetchBlock(view.samples, sample / kSummaryBlock, view.count);
         for (int level = 0; level < kSummaryLevels; ++level) {
             const std::int64_t index = sample / summarySpan(level);
-            if (index >= levelSize(level, view.count)) break;
+            if (index >= entriesBelow(view.count, level)) break;
             // The lines about the entry, where the column's runs of up to
             // 15 entries a side end: addresses as numbers, since the lines
             // may reach past the chunk (a prefetch never faults).
@@ -415,10 +405,6 @@ private:
         return level == 0 ? pieceOf(0, index, blocks_.at(index)) : pieceOf(level, index, groups_[level - 1].at(index));
     }
 
-    // A level's entries that count samples fill: a drawing reads no more,
-    // whatever an append meanwhile adds.
-    static std::int32_t levelSize(int level, std::int32_t count) { return entriesBelow(count, level); }
-
     // Every piece of a..b, in index order: the partial block at the start
     // (visitSamples), whole blocks folded as high up the levels as they
     // align (visitEntries(level, lo, hi), a run of one level's entries), the
@@ -426,7 +412,7 @@ private:
     template <typename VisitSamples, typename VisitEntries>
     void forEachRun(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b,
                     VisitSamples visitSamples, VisitEntries visitEntries) const {
-        const std::int32_t blocks = levelSize(0, view.count);
+        const std::int32_t blocks = entriesBelow(view.count, 0);
         // In 64 bits: a range that starts within a block of INT32_MAX would
         // wrap here. Past the early return, every block index fits.
         const std::int64_t firstBlock64 = (static_cast<std::int64_t>(a) + kSummaryBlock - 1) / kSummaryBlock;
@@ -450,7 +436,7 @@ private:
         int rights = 0;
         std::int32_t lo = firstBlock, hi = lastBlock;
         for (int level = 0; lo <= hi; ++level) {
-            const bool above = level + 1 < kSummaryLevels && levelSize(level + 1, view.count) > 0;
+            const bool above = level + 1 < kSummaryLevels && entriesBelow(view.count, level + 1) > 0;
             const std::int32_t alignedLo = (lo + kSummaryFanOut - 1) / kSummaryFanOut * kSummaryFanOut;
             const std::int32_t alignedEnd = (hi + 1) / kSummaryFanOut * kSummaryFanOut;
             if (!above || alignedLo >= alignedEnd) {

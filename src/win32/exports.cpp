@@ -75,23 +75,26 @@ GrafolinSummary* createSummary(const Sample* samples, int32_t count) {
     return reinterpret_cast<GrafolinSummary*>(handle);
 }
 
-template <typename Sample>
-int32_t appendTo(std::uintptr_t handle, const void* samples, int32_t newCount) {
+template <typename Sample, typename Change>
+int32_t changeOf(std::uintptr_t handle, const void* samples, Change change) {
     auto* summary = static_cast<grafolin::SampleSummary<Sample>*>(summaries.find(handle, kindOf<Sample>()));
-    ProcessHeap heap;
-    return summary != nullptr &&
-                   summary->append(heap, grafolin::moduleScanKernels(), static_cast<const Sample*>(samples), newCount)
-               ? 1
-               : 0;
+    return summary != nullptr && change(*summary, static_cast<const Sample*>(samples)) ? 1 : 0;
 }
 
-template <typename Sample>
-int32_t updateOf(std::uintptr_t handle, const void* samples, int32_t first, int32_t count) {
-    auto* summary = static_cast<grafolin::SampleSummary<Sample>*>(summaries.find(handle, kindOf<Sample>()));
-    return summary != nullptr &&
-                   summary->update(grafolin::moduleScanKernels(), static_cast<const Sample*>(samples), first, count)
-               ? 1
-               : 0;
+// Append and update: change(summary, samples in its type) under the lock,
+// for the summary the handle names, whichever its sample type; 0 for a
+// handle that names none.
+template <typename Change>
+int32_t changeSummary(GrafolinSummary* summary, const void* samples, Change change) {
+    const grafolin::FloatingPointShield shield;
+    const SummaryChangeLock one;
+    const auto handle = reinterpret_cast<std::uintptr_t>(summary);
+    switch (summaries.kindOf(handle)) {
+        case grafolin::SummaryKind::Int32: return changeOf<int32_t>(handle, samples, change);
+        case grafolin::SummaryKind::UInt16: return changeOf<uint16_t>(handle, samples, change);
+        case grafolin::SummaryKind::None: break;
+    }
+    return 0;
 }
 
 enum class TraceMode { Thinned, PeakPreserving };
@@ -190,28 +193,17 @@ GRAFOLIN_ENTRY GrafolinSummary* GRAFOLIN_CALL DrawSummary2Create(const uint16_t*
 
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryAppend(GrafolinSummary* summary, const void* samples,
                                                       int32_t newCount) {
-    const grafolin::FloatingPointShield shield;
-    const SummaryChangeLock one;
-    const auto handle = reinterpret_cast<std::uintptr_t>(summary);
-    switch (summaries.kindOf(handle)) {
-        case grafolin::SummaryKind::Int32: return appendTo<int32_t>(handle, samples, newCount);
-        case grafolin::SummaryKind::UInt16: return appendTo<uint16_t>(handle, samples, newCount);
-        case grafolin::SummaryKind::None: break;
-    }
-    return 0;
+    return changeSummary(summary, samples, [&](auto& s, const auto* values) {
+        ProcessHeap heap;
+        return s.append(heap, grafolin::moduleScanKernels(), values, newCount);
+    });
 }
 
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryUpdate(GrafolinSummary* summary, const void* samples, int32_t first,
                                                       int32_t count) {
-    const grafolin::FloatingPointShield shield;
-    const SummaryChangeLock one;
-    const auto handle = reinterpret_cast<std::uintptr_t>(summary);
-    switch (summaries.kindOf(handle)) {
-        case grafolin::SummaryKind::Int32: return updateOf<int32_t>(handle, samples, first, count);
-        case grafolin::SummaryKind::UInt16: return updateOf<uint16_t>(handle, samples, first, count);
-        case grafolin::SummaryKind::None: break;
-    }
-    return 0;
+    return changeSummary(summary, samples, [&](auto& s, const auto* values) {
+        return s.update(grafolin::moduleScanKernels(), values, first, count);
+    });
 }
 
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryFree(GrafolinSummary* summary) {

@@ -45,9 +45,7 @@ struct Drawer {
 };
 
 short drawThrough(HDC dc, const TraceCase& c, const std::int32_t* samples, GrafolinSummary* summary) {
-    const grafolin::TraceRequest& r = c.request;
-    return dll().DrawGraphSummary(dc, samples, hosted::CaseTable(c).get(), r.viewStart, r.viewEnd, r.valueTop,
-                                  r.valueBottom, r.width, r.height, r.mirror, r.scaleMode, summary);
+    return hosted::callCaseThrough(dll().DrawGraphSummary, dc, c, samples, hosted::CaseTable(c), summary);
 }
 
 // Rounds of: a new summary over no samples, made the current one, the one

@@ -25,16 +25,6 @@ namespace {
 using grafolin::test::TraceCase;
 using hosted::dll;
 
-// The arguments of a peak drawing, and the summary last.
-template <typename Entry, typename Sample>
-short drawSummarised(Entry entry, HDC dc, const TraceCase& c, const Sample* samples, GrafolinSummary* summary) {
-    const hosted::SettingsGuard settings(c.settings);
-    const hosted::CaseTable table(c);
-    const grafolin::TraceRequest& r = c.request;
-    return entry(dc, samples, table.get(), r.viewStart, r.viewEnd, r.valueTop, r.valueBottom, r.width, r.height,
-                 r.mirror, r.scaleMode, summary);
-}
-
 // Builds a summary by one create or by appends in batches of `batch`.
 template <typename Create, typename Sample>
 GrafolinSummary* summaryOf(Create create, const std::vector<Sample>& samples, std::int32_t batch) {
@@ -60,9 +50,9 @@ HOSTED_TEST(summary, DrawsTheCallsOfThePeakModeWhateverTheSummary) {
         const auto peaks16 =
             hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraph2Peaks, dc, c, c.samples16.data()); });
         const auto through = hosted::recordCalls(
-            [&](HDC dc) { CHECK_EQ(drawSummarised(dll().DrawGraphSummary, dc, c, c.samples.data(), wide), 0); });
+            [&](HDC dc) { CHECK_EQ(hosted::drawCaseThrough(dll().DrawGraphSummary, dc, c, c.samples.data(), wide), 0); });
         const auto through16 = hosted::recordCalls(
-            [&](HDC dc) { CHECK_EQ(drawSummarised(dll().DrawGraph2Summary, dc, c, c.samples16.data(), narrow), 0); });
+            [&](HDC dc) { CHECK_EQ(hosted::drawCaseThrough(dll().DrawGraph2Summary, dc, c, c.samples16.data(), narrow), 0); });
         CHECK_EQ_WHY(grafolin::test::toString(through), grafolin::test::toString(peaks), c.name + ", 32-bit");
         CHECK_EQ_WHY(grafolin::test::toString(through16), grafolin::test::toString(peaks16), c.name + ", 16-bit");
         CHECK_EQ(dll().DrawSummaryFree(wide), 1);
@@ -79,7 +69,7 @@ HOSTED_TEST(summary, SetsThePixelsOfThePeakMode) {
         const int width = c.request.width + 100, height = c.request.height + 80;
         hosted::DibCanvas peaks(width, height), through(width, height);
         hosted::drawCase(dll().DrawGraphPeaks, peaks.dc(), c, c.samples.data());
-        drawSummarised(dll().DrawGraphSummary, through.dc(), c, c.samples.data(), summary);
+        hosted::drawCaseThrough(dll().DrawGraphSummary, through.dc(), c, c.samples.data(), summary);
         std::string where;
         CHECK_EQ_WHY(through.differences(peaks, width, height, &where), 0, c.name + ":" + where);
         CHECK_EQ(dll().DrawSummaryFree(summary), 1);
@@ -113,7 +103,7 @@ HOSTED_TEST(summary, HandlesAHostGetsWrongAreRefusedAndDrawingsReadTheSamples) {
             CHECK_EQ_WHY(dll().DrawSummaryFree(k.handle), 0, k.why);
         }
         const auto drawn = hosted::recordCalls(
-            [&](HDC dc) { CHECK_EQ(drawSummarised(dll().DrawGraphSummary, dc, c, c.samples.data(), k.handle), 0); });
+            [&](HDC dc) { CHECK_EQ(hosted::drawCaseThrough(dll().DrawGraphSummary, dc, c, c.samples.data(), k.handle), 0); });
         CHECK_EQ_WHY(grafolin::test::toString(drawn), grafolin::test::toString(peaks), k.why);
     }
     // Create's refusals, and append's.
@@ -135,7 +125,7 @@ HOSTED_TEST(summary, HandlesAHostGetsWrongAreRefusedAndDrawingsReadTheSamples) {
     const std::vector<std::int32_t> moved(c.samples.rbegin(), c.samples.rend());
     const auto movedPeaks = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, moved.data()); });
     const auto movedThrough = hosted::recordCalls(
-        [&](HDC dc) { drawSummarised(dll().DrawGraphSummary, dc, c, moved.data(), live); });
+        [&](HDC dc) { hosted::drawCaseThrough(dll().DrawGraphSummary, dc, c, moved.data(), live); });
     CHECK_EQ_WHY(grafolin::test::toString(movedThrough), grafolin::test::toString(movedPeaks), "another array");
     CHECK_EQ(dll().DrawSummaryFree(live), 1);
     CHECK_EQ_WHY(dll().DrawSummaryFree(live), 0, "freed twice");
@@ -151,7 +141,7 @@ HOSTED_TEST(summary, WhenMemoryRunsOutCreateAndAppendReturn0AndLeaveTheSummaryAs
     const auto peaks = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, c.samples.data()); });
     auto drawsThePeakCalls = [&](GrafolinSummary* summary, const std::int32_t* samples) {
         const auto drawn = hosted::recordCalls(
-            [&](HDC dc) { drawSummarised(dll().DrawGraphSummary, dc, c, samples, summary); });
+            [&](HDC dc) { hosted::drawCaseThrough(dll().DrawGraphSummary, dc, c, samples, summary); });
         return grafolin::test::toString(drawn) == grafolin::test::toString(peaks);
     };
     int failures = 0;
@@ -195,7 +185,7 @@ HOSTED_TEST(summary, WhenMemoryRunsOutCreateAndAppendReturn0AndLeaveTheSummaryAs
     const auto editedPeaks =
         hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, longer.data()); });
     const auto editedThrough =
-        hosted::recordCalls([&](HDC dc) { drawSummarised(dll().DrawGraphSummary, dc, c, longer.data(), summary); });
+        hosted::recordCalls([&](HDC dc) { hosted::drawCaseThrough(dll().DrawGraphSummary, dc, c, longer.data(), summary); });
     CHECK_EQ_WHY(grafolin::test::toString(editedThrough), grafolin::test::toString(editedPeaks), "after the update");
     CHECK_EQ(dll().DrawSummaryFree(summary), 1);
     std::printf("  create failed %d times and append %d times, each leaving the summary as it was\n", failures,
@@ -230,7 +220,7 @@ HOSTED_TEST(summary, ARingBufferKeptThroughUpdateDrawsThePeakModesCalls) {
         c.count = static_cast<std::int32_t>(c.segments.size());
         const auto peaks = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, ring.data()); });
         const auto through =
-            hosted::recordCalls([&](HDC dc) { drawSummarised(dll().DrawGraphSummary, dc, c, ring.data(), summary); });
+            hosted::recordCalls([&](HDC dc) { hosted::drawCaseThrough(dll().DrawGraphSummary, dc, c, ring.data(), summary); });
         CHECK_EQ_WHY(grafolin::test::toString(through), grafolin::test::toString(peaks),
                      "frame " + std::to_string(frame) + ", head " + std::to_string(head));
     }

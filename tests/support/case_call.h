@@ -44,6 +44,22 @@ short drawCase(Entry entry, HDC dc, const grafolin::test::TraceCase& c, const Sa
     return callCase(entry, dc, c, samples, CaseTable(c));
 }
 
+// The same through a summary: the entry points whose twelfth argument is
+// the summary, with the settings in force, and with the case's applied.
+template <typename Entry, typename Sample>
+short callCaseThrough(Entry entry, HDC dc, const grafolin::test::TraceCase& c, const Sample* samples,
+                      const CaseTable& table, GrafolinSummary* summary) {
+    const grafolin::TraceRequest& r = c.request;
+    return entry(dc, samples, table.get(), r.viewStart, r.viewEnd, r.valueTop, r.valueBottom, r.width, r.height,
+                 r.mirror, r.scaleMode, summary);
+}
+template <typename Entry, typename Sample>
+short drawCaseThrough(Entry entry, HDC dc, const grafolin::test::TraceCase& c, const Sample* samples,
+                      GrafolinSummary* summary) {
+    const SettingsGuard settings(c.settings);
+    return callCaseThrough(entry, dc, c, samples, CaseTable(c), summary);
+}
+
 // The 32-bit or the 16-bit entry point with the case's own samples.
 inline short drawCaseWide(HDC dc, const grafolin::test::TraceCase& c) {
     return drawCase(dll().DrawGraph, dc, c, c.samples.data());
