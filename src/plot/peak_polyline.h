@@ -87,14 +87,26 @@ public:
         if (state_ == Current::WithinReach) move(p);
     }
 
-    void lineTo(const PeakPoint& q) {
-        // The common case first: both ends within reach (and so finite).
-        const bool toInside = reach_.holds(q);
-        if (toInside && state_ == Current::WithinReach) {
+    // The common case inline, both ends within reach (and so finite): a
+    // drawing sends every point through here.
+    [[gnu::always_inline]] void lineTo(const PeakPoint& q) {
+        if (state_ == Current::WithinReach && reach_.holds(q)) {
             add(q);
             current_ = q;
             return;
         }
+        lineToAcrossReach(q);
+    }
+
+    void flush() {
+        if (count_ > 0) frame_.emitPolyline(buffer_, count_);
+        count_ = 0;
+    }
+
+private:
+    // A line with an end beyond reach or not a finite number.
+    [[gnu::noinline]] void lineToAcrossReach(const PeakPoint& q) {
+        const bool toInside = reach_.holds(q);
         if (!finite(q)) {
             state_ = Current::None;  // no line from the point before the gap
             return;
@@ -113,12 +125,6 @@ public:
         state_ = toInside ? Current::WithinReach : Current::BeyondReach;
     }
 
-    void flush() {
-        if (count_ > 0) frame_.emitPolyline(buffer_, count_);
-        count_ = 0;
-    }
-
-private:
     static constexpr int kBatch = 512;
 
     // Where the line's current point is: none yet (or a gap after a point

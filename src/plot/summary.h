@@ -74,6 +74,21 @@ public:
     const Entry& at(std::int32_t i) const { return locate(i); }
     Entry& at(std::int32_t i) { return locate(i); }
 
+    // visit(i, entry) for entries lo..hi in order, a chunk's run at a
+    // time: the chunk is looked up once per run, not once per entry.
+    template <typename Visit>
+    void visit(std::int32_t lo, std::int32_t hi, Visit visit) const {
+        while (lo <= hi) {
+            const auto one = static_cast<std::uint32_t>(lo) + 1;
+            const int c = 31 - __builtin_clz(one);
+            const auto chunkLast = static_cast<std::int32_t>((std::uint32_t{2} << c) - 2);
+            const std::int32_t to = hi < chunkLast ? hi : chunkLast;
+            const Entry* entry = chunk_[c] + (one - (std::uint32_t{1} << c));
+            for (std::int32_t i = lo; i <= to; ++i, ++entry) visit(i, *entry);
+            lo = to + 1;
+        }
+    }
+
     // Room for n entries; false (with nothing kept of this call's chunks)
     // when memory runs out.
     template <SummaryMemory Memory>
@@ -209,21 +224,16 @@ public:
     }
     SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
         prefetchAround(view, static_cast<std::int64_t>(b) + (static_cast<std::int64_t>(b) - a + 1));
-        Best least{true}, greatest{false};
-        auto offer = [&](std::int32_t low, std::int32_t lowAt, std::int32_t high, std::int32_t highAt) {
-            least.offer(low, lowAt);
-            greatest.offer(high, highAt);
-        };
+        Extremes found;
         forEachRun(
-            view, kernels, a, b, [&](const Piece& p) { offer(p.least, p.leastAt, p.greatest, p.greatestAt); },
+            view, kernels, a, b, [&](const Piece& p) { found.offer(p.least, p.leastAt, p.greatest, p.greatestAt); },
             [&](int level, std::int32_t lo, std::int32_t hi) {
                 auto entries = [&](const auto& entriesOfLevel) {
-                    for (std::int32_t i = lo; i <= hi; ++i) {
-                        const auto& e = entriesOfLevel.at(i);
+                    entriesOfLevel.visit(lo, hi, [&](std::int32_t i, const auto& e) {
                         const auto first = static_cast<std::int32_t>(i * summarySpan(level));
-                        offer(e.least, first + static_cast<std::int32_t>(e.leastAt), e.greatest,
-                              first + static_cast<std::int32_t>(e.greatestAt));
-                    }
+                        found.offer(e.least, first + static_cast<std::int32_t>(e.leastAt), e.greatest,
+                                    first + static_cast<std::int32_t>(e.greatestAt));
+                    });
                 };
                 if (level == 0) {
                     entries(blocks_);
@@ -231,8 +241,8 @@ public:
                     entries(groups_[level - 1]);
                 }
             });
-        return {least.value, greatest.value, static_cast<std::size_t>(least.at - a),
-                static_cast<std::size_t>(greatest.at - a)};
+        return {static_cast<std::int32_t>(found.least), static_cast<std::int32_t>(found.greatest),
+                static_cast<std::size_t>(found.leastAt - a), static_cast<std::size_t>(found.greatestAt - a)};
     }
 
     // The first of samples a..b (0 <= a <= b < count()) whose value holds:
@@ -364,17 +374,21 @@ private:
                           : static_cast<const void*>(&groups_[level - 1].at(index));
     }
 
-    // The first piece, in index order, that holds the extreme so far.
-    struct Best {
-        bool least;
-        std::int32_t value = 0, at = 0;
-        bool found = false;
+    // The extremes of the pieces offered so far, in index order, each at
+    // its first occurrence: a later piece wins only with a value strictly
+    // beyond. Held in 64 bits, so that the first piece wins whatever its
+    // values; chosen without branches, as which piece wins is data.
+    struct Extremes {
+        std::int64_t least = INT64_MAX, greatest = INT64_MIN;
+        std::int32_t leastAt = 0, greatestAt = 0;
 
-        void offer(std::int32_t v, std::int32_t where) {
-            if (found && (least ? v >= value : v <= value)) return;
-            value = v;
-            at = where;
-            found = true;
+        void offer(std::int32_t low, std::int32_t lowAt, std::int32_t high, std::int32_t highAt) {
+            const bool lower = low < least;
+            least = lower ? low : least;
+            leastAt = lower ? lowAt : leastAt;
+            const bool higher = high > greatest;
+            greatest = higher ? high : greatest;
+            greatestAt = higher ? highAt : greatestAt;
         }
     };
 

@@ -194,11 +194,20 @@ void BM_SummaryDraw32(benchmark::State& state) { summaryDraw<grafolin::Int32Samp
 void BM_SummaryDraw16(benchmark::State& state) { summaryDraw<grafolin::UInt16Samples>(state, narrow(), true); }
 void BM_ScanDraw32(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, wide(), false); }
 void BM_SummaryDrawCold32(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, wide(), true, true); }
+// The first 10^5 of the samples, 100 a column: too few for a block, so the
+// walk's own arithmetic (column ends, rows, the polyline), which no summary
+// can take off a drawing.
+const std::vector<std::int32_t>& shortWide() {
+    static const std::vector<std::int32_t> samples(wide().begin(), wide().begin() + 100000);
+    return samples;
+}
+void BM_ScanDraw32At1e5(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, shortWide(), false); }
 
 BENCHMARK(BM_SummaryDraw32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SummaryDraw16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SummaryDrawCold32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDraw32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanDraw32At1e5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRead32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create16)->Unit(benchmark::kMillisecond);
