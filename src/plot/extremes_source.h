@@ -50,8 +50,11 @@ public:
 
     bool covers(std::int32_t a, std::int32_t b) const { return a >= 0 && b < view_.count; }
 
+    // A range shorter than a block holds no entry of the summary's: the
+    // samples are all it could read, so they are read at once.
     SampleExtremes extremes(std::int32_t a, std::int32_t b) const {
-        return covers(a, b) ? summary_.extremes(view_, kernels_, a, b) : scan_.extremes(a, b);
+        const bool holdsABlock = static_cast<std::int64_t>(b) - a + 1 >= kSummaryBlock;
+        return holdsABlock && covers(a, b) ? summary_.extremes(view_, kernels_, a, b) : scan_.extremes(a, b);
     }
 
     template <typename Holds, typename MayHold>

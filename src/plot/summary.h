@@ -223,7 +223,11 @@ public:
         return extremes(view(), kernels, a, b);
     }
     SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
-        prefetchAround(view, static_cast<std::int64_t>(b) + (static_cast<std::int64_t>(b) - a + 1));
+        const std::int64_t width = static_cast<std::int64_t>(b) - a + 1;
+        if (width >= kFetchAheadFrom) {
+            prefetchAround(view, b + width);
+            touchPagesAround(view, b + kTouchAhead * width);
+        }
         Extremes found;
         forEachRun(
             view, kernels, a, b, [&](const Piece& p) { found.offer(p.least, p.leastAt, p.greatest, p.greatestAt); },
@@ -359,15 +363,47 @@ private:
         prefetchBlock(view.samples, sample / kSummaryBlock, view.count);
         for (int level = 0; level < kSummaryLevels; ++level) {
             const std::int64_t index = sample / summarySpan(level);
-            if (index >= entriesBelow(view.count, level)) break;
-            // The lines about the entry, where the column's runs of up to
-            // 15 entries a side end: addresses as numbers, since the lines
-            // may reach past the chunk (a prefetch never faults).
-            const auto entry = reinterpret_cast<std::uintptr_t>(entryAddress(level, static_cast<std::int32_t>(index)));
-            for (std::uintptr_t line = entry - 128; line != entry + 192; line += 64) {
+            const std::int32_t inUse = entriesBelow(view.count, level);
+            if (index >= inUse) break;
+            // The column's run on this level ends in the entry's group, and
+            // the next column's starts there: the group's lines, from its
+            // first entry and from its last (a group may span two chunks).
+            // Addresses as numbers, since the lines may reach past a chunk
+            // (a prefetch never faults).
+            const auto group = static_cast<std::int32_t>(index / kSummaryFanOut * kSummaryFanOut);
+            const auto first = reinterpret_cast<std::uintptr_t>(entryAddress(level, group));
+            const std::size_t groupBytes = kSummaryFanOut * entrySize(level);
+            for (std::uintptr_t line = first; line < first + groupBytes; line += 64) {
                 __builtin_prefetch(reinterpret_cast<const void*>(line));
             }
+            if (group + kSummaryFanOut - 1 < inUse) __builtin_prefetch(entryAddress(level, group + kSummaryFanOut - 1));
         }
+    }
+    static std::size_t entrySize(int level) {
+        return level == 0 ? sizeof(BlockEntry<Sample>) : sizeof(GroupEntry<Sample>);
+    }
+
+    // On the machines measured, a prefetch whose page is not in the TLB
+    // fetches nothing (the page walk it would need is not made), so the
+    // pages where a column a few ahead likely ends are read for real, one
+    // load each: their walks overlap this column's work, and the prefetch
+    // one column ahead then finds their pages. Only what the view covers is
+    // read: samples the summary was built from, entries in use.
+    static constexpr std::int64_t kTouchAhead = 3;
+    // Shorter columns end within a few blocks of each other, where the
+    // samples stream and fetching ahead gains nothing.
+    static constexpr std::int64_t kFetchAheadFrom = 4 * kSummaryBlock;
+    void touchPagesAround(const View& view, std::int64_t sample) const {
+        if (sample >= view.count) return;
+        auto read = [](const Sample& s) { return static_cast<std::uint32_t>(*static_cast<const volatile Sample*>(&s)); };
+        std::uint32_t sink = read(view.samples[sample]);
+        for (int level = 0; level < kSummaryLevels; ++level) {
+            const std::int64_t index = sample / summarySpan(level);
+            if (index >= entriesBelow(view.count, level)) break;
+            const auto i = static_cast<std::int32_t>(index);
+            sink += read(level == 0 ? blocks_.at(i).least : groups_[level - 1].at(i).least);
+        }
+        static_cast<void>(sink);
     }
     const void* entryAddress(int level, std::int32_t index) const {
         return level == 0 ? static_cast<const void*>(&blocks_.at(index))
