@@ -89,7 +89,7 @@ public:
 
     // The common case inline, both ends within reach (and so finite): a
     // drawing sends every point through here.
-    [[gnu::always_inline]] void lineTo(const PeakPoint& q) {
+    [[gnu::always_inline]] void lineTo(PeakPoint q) {
         if (state_ == Current::WithinReach && reach_.holds(q)) {
             add(q);
             current_ = q;
@@ -151,7 +151,7 @@ private:
         frame_.emitShiftedMove(shifted(p));
     }
 
-    void add(const PeakPoint& p) {
+    [[gnu::always_inline]] void add(const PeakPoint& p) {
         buffer_[count_++] = shifted(p);
         if (count_ == kBatch) flush();
     }

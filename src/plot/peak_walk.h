@@ -79,8 +79,12 @@ public:
         : samples_(samples), frame_(frame), valueBottom_(valueBottom), reach_(reach), reduction_(reduction),
           polyline_(frame, reach) {}
 
+    // Flattened: every call a column makes is inlined here, so the column
+    // end search, the points' arithmetic and the polyline run as one body
+    // (a fifth off a drawing of short columns). The last column, once a
+    // segment, and a summary's query stay calls.
     template <ExtremesSource Source>
-    void segment(const SegmentRecord& s, std::int32_t viewStart, std::int32_t viewEnd, const Source& source) {
+    [[gnu::flatten]] void segment(const SegmentRecord& s, std::int32_t viewStart, std::int32_t viewEnd, const Source& source) {
         const auto run = visibleRun(s, viewStart, viewEnd, frame_.posPerColumn());
         if (!run || run->lastDrawn <= run->firstDrawn) return;  // a single point draws nothing
         const std::int32_t first = run->firstDrawn;
@@ -166,7 +170,7 @@ private:
     // row is not a finite number, just those two. A long last column of a
     // summarised record is answered from the summary instead.
     template <ExtremesSource Source>
-    KeptSamples lastColumn(std::int32_t a, std::int32_t b, const Source& source) const {
+    [[gnu::noinline]] KeptSamples lastColumn(std::int32_t a, std::int32_t b, const Source& source) const {
         if (a == b) return {{a}, 1};
         if (!std::isfinite(rowInColumn(b)) || !std::isfinite(rowInColumn(a))) return {{a, b}, 2};
         if constexpr (requires { source.covers(a, b); }) {

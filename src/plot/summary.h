@@ -222,7 +222,9 @@ public:
     SampleExtremes extremes(const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
         return extremes(view(), kernels, a, b);
     }
-    SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
+    // A call of its own, not inlined into the walk's flattened column: one
+    // copy of it serves every column.
+    [[gnu::noinline]] SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
         const std::int64_t width = static_cast<std::int64_t>(b) - a + 1;
         if (width >= kFetchAheadFrom) {
             prefetchAround(view, b + width);
