@@ -111,18 +111,15 @@ public:
                     const auto c = columns.columnOf(static_cast<std::int32_t>(j));
                     return c && *c == *x;
                 });
-                std::optional<SampleExtremes> e;  // the column's, when it asked for them
-                KeptSamples kept;
-                if (end == last) {
-                    kept = lastColumn(i, end, source);
-                } else if (end == i) {
-                    kept.add(i);
-                } else {
-                    e = source.extremes(i, end);
-                    kept = columnKept(i, end, *e);
-                }
+                // Both made where they stay, not copied there: a copy of
+                // a record just written piece by piece waits for the pieces.
+                const bool asks = end != last && end != i;  // for the column's extremes
+                const SampleExtremes e = asks ? source.extremes(i, end) : SampleExtremes{};
+                const KeptSamples kept = end == last ? lastColumn(i, end, source)
+                                         : asks      ? columnKept(i, end, e)
+                                                     : KeptSamples{{i}, 1};
                 for (int k = i == first ? 1 : 0; k < kept.count; ++k) {
-                    polyline_.lineTo({static_cast<double>(*x), deviceY(keptValue(kept.at[k], i, e))});
+                    polyline_.lineTo({static_cast<double>(*x), deviceY(keptValue(kept.at[k], i, asks ? &e : nullptr))});
                 }
             }
             width = static_cast<std::int64_t>(end) - i + 1;
@@ -147,9 +144,10 @@ private:
     void to(std::int32_t i, double x) { polyline_.lineTo({x, deviceY(valueAt(i))}); }
 
     // The value of sample j, kept in the column that starts at a: an extreme
-    // the source gave (e) is not read again, which spares a summarised
-    // column the reads of samples far from any it touched.
-    std::int32_t keptValue(std::int32_t j, std::int32_t a, const std::optional<SampleExtremes>& e) const {
+    // the source gave (e, when the column asked for them) is not read
+    // again, which spares a summarised column the reads of samples far from
+    // any it touched.
+    std::int32_t keptValue(std::int32_t j, std::int32_t a, const SampleExtremes* e) const {
         if (e) {
             if (j == a + static_cast<std::int64_t>(e->leastAt)) return e->least;
             if (j == a + static_cast<std::int64_t>(e->greatestAt)) return e->greatest;
