@@ -50,11 +50,20 @@ public:
 
     bool covers(std::int32_t a, std::int32_t b) const { return a >= 0 && b < view_.count; }
 
+    // The same source for a record whose last drawn sample is `last`: the
+    // summary reads no sample past it ahead of the columns.
+    SummarySource readingNoFurtherThan(std::int32_t last) const {
+        SummarySource bounded = *this;
+        bounded.readsBelow_ = last < view_.count ? static_cast<std::int64_t>(last) + 1 : view_.count;
+        return bounded;
+    }
+
     // A range shorter than a block holds no entry of the summary's: the
     // samples are all it could read, so they are read at once.
     SampleExtremes extremes(std::int32_t a, std::int32_t b) const {
         const bool holdsABlock = static_cast<std::int64_t>(b) - a + 1 >= kSummaryBlock;
-        return holdsABlock && covers(a, b) ? summary_.extremes(view_, kernels_, a, b) : scan_.extremes(a, b);
+        return holdsABlock && covers(a, b) ? summary_.extremes(view_, kernels_, a, b, readsBelow_)
+                                           : scan_.extremes(a, b);
     }
 
     template <typename Holds, typename MayHold>
@@ -67,6 +76,7 @@ private:
     typename SampleSummary<Sample>::View view_;
     const ScanKernels& kernels_;
     ScanSource<Sample> scan_;
+    std::int64_t readsBelow_ = view_.count;  // samples the summary may read ahead of the columns
 };
 
 }  // namespace grafolin

@@ -84,11 +84,13 @@ public:
     // (a fifth off a drawing of short columns). The last column, once a
     // segment, and a summary's query stay calls.
     template <ExtremesSource Source>
-    [[gnu::flatten]] void segment(const SegmentRecord& s, std::int32_t viewStart, std::int32_t viewEnd, const Source& source) {
+    [[gnu::flatten]] void segment(const SegmentRecord& s, std::int32_t viewStart, std::int32_t viewEnd,
+                                  const Source& anySource) {
         const auto run = visibleRun(s, viewStart, viewEnd, frame_.posPerColumn());
         if (!run || run->lastDrawn <= run->firstDrawn) return;  // a single point draws nothing
         const std::int32_t first = run->firstDrawn;
         const auto last = static_cast<std::int32_t>(run->lastDrawn);  // above firstDrawn, so a 32-bit index
+        const auto source = withinRecord(anySource, last);
         SampleColumns<Frame> columns(s, viewStart, frame_, reach_);
 
         polyline_.start({columns.deviceX(first), deviceY(valueAt(first))});
@@ -142,6 +144,18 @@ private:
     // A line to sample i at device x (every sample of a column has the
     // column's).
     void to(std::int32_t i, double x) { polyline_.lineTo({x, deviceY(valueAt(i))}); }
+
+    // A source that reads ahead of the columns (a summary fetching the
+    // pages where the next columns end) reads no further than the record's
+    // last drawn sample: no sample outside the record is ever read.
+    template <ExtremesSource Source>
+    static auto withinRecord(const Source& source, std::int32_t last) {
+        if constexpr (requires { source.readingNoFurtherThan(last); }) {
+            return source.readingNoFurtherThan(last);
+        } else {
+            return source;
+        }
+    }
 
     // The value of sample j, kept in the column that starts at a: an extreme
     // the source gave (e, when the column asked for them) is not read

@@ -220,15 +220,19 @@ public:
     // The least and the greatest of samples a..b (0 <= a <= b < the view's
     // count), each with the offset from a of its first occurrence.
     SampleExtremes extremes(const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
-        return extremes(view(), kernels, a, b);
+        const View v = view();
+        return extremes(v, kernels, a, b, v.count);
     }
     // A call of its own, not inlined into the walk's flattened column: one
     // copy of it serves every column.
-    [[gnu::noinline]] SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
+    // Ahead of the range it reads samples below readsBelow only (at most
+    // the view's count): a drawing passes its record's end.
+    [[gnu::noinline]] SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a,
+                                              std::int32_t b, std::int64_t readsBelow) const {
         const std::int64_t width = static_cast<std::int64_t>(b) - a + 1;
         if (width >= kFetchAheadFrom) {
             prefetchAround(view, b + width);
-            touchPagesAround(view, b + kTouchAhead * width);
+            touchPagesAround(view, b + kTouchAhead * width, readsBelow);
         }
         Extremes found;
         forEachRun(
@@ -390,15 +394,16 @@ private:
     // pages where a column a few ahead likely ends are read for real, one
     // load each: their walks overlap this column's work, and the prefetch
     // one column ahead then finds their pages. Only what the view covers is
-    // read: samples the summary was built from, entries in use.
+    // read: samples the summary was built from (within the drawing's
+    // record), entries in use.
     static constexpr std::int64_t kTouchAhead = 3;
     // Shorter columns end within a few blocks of each other, where the
     // samples stream and fetching ahead gains nothing.
     static constexpr std::int64_t kFetchAheadFrom = 4 * kSummaryBlock;
-    void touchPagesAround(const View& view, std::int64_t sample) const {
+    void touchPagesAround(const View& view, std::int64_t sample, std::int64_t readsBelow) const {
         if (sample >= view.count) return;
         auto read = [](const Sample& s) { return static_cast<std::uint32_t>(*static_cast<const volatile Sample*>(&s)); };
-        std::uint32_t sink = read(view.samples[sample]);
+        std::uint32_t sink = sample < readsBelow ? read(view.samples[sample]) : 0;
         for (int level = 0; level < kSummaryLevels; ++level) {
             const std::int64_t index = sample / summarySpan(level);
             if (index >= entriesBelow(view.count, level)) break;

@@ -5,6 +5,9 @@
 // extreme they left.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -147,6 +150,35 @@ TEST(SummaryDraw, MakesTheCallsOfTheScanningPeakMode) {
         compared += 2;
     }
     EXPECT_GT(compared, 250);
+}
+
+// A summary reads ahead of the columns, where the next ones likely end;
+// never past the record's last sample. The summary covers twice the
+// record, and every page after the record's is made unreadable before the
+// drawing: a read there ends the test.
+TEST(SummaryDraw, ReadsNoSampleBeyondTheRecord) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::int32_t n = 1 << 22, last = (1 << 21) - 1;  // 20,972 samples a column of 100
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(std::int32_t);
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* samples = static_cast<std::int32_t*>(mapped);
+    test::CaseRandom random(5);
+    for (std::int32_t i = 0; i < n; ++i) samples[i] = random.between(0, 1000);
+    HeapMemory memory;
+    SampleSummary<std::int32_t> summary;
+    ASSERT_TRUE(summary.append(memory, kSse2Kernels, samples, n));
+    const std::size_t kept = (static_cast<std::size_t>(last + 1) * sizeof(std::int32_t) + page - 1) / page * page;
+    ASSERT_EQ(mprotect(static_cast<char*>(mapped) + kept, bytes - kept, PROT_NONE), 0);
+
+    test::TraceCase c = test::bandCase("a record of half the summarised samples", {});
+    c.segments = {{1.0, 0, last, 0, last}};
+    c.request = {0, last, 1000, 0, 100, 201, 0, kDirectScaleMode};
+    for (const ScanKernels* kernels : {&kSse2Kernels, __builtin_cpu_supports("avx2") ? &kAvx2Kernels : &kSse2Kernels}) {
+        EXPECT_EQ(drawn<Int32Samples>(c, samples, &summary, *kernels), drawn<Int32Samples>(c, samples, nullptr, *kernels));
+    }
+    summary.releaseAll(memory);
+    munmap(mapped, bytes);
 }
 
 }  // namespace
