@@ -153,32 +153,54 @@ TEST(SummaryDraw, MakesTheCallsOfTheScanningPeakMode) {
 }
 
 // A summary reads ahead of the columns, where the next ones likely end;
-// never past the record's last sample. The summary covers twice the
-// record, and every page after the record's is made unreadable before the
-// drawing: a read there ends the test.
-TEST(SummaryDraw, ReadsNoSampleBeyondTheRecord) {
+// never past the last sample of the record it draws. The summary covers
+// all 2^22 samples; the records hold parts of them, and every page that
+// holds no sample of a record is made unreadable before the drawing: a read
+// there ends the test.
+TEST(SummaryDraw, ReadsNoSampleOutsideTheRecords) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::int32_t n = 1 << 22, last = (1 << 21) - 1;  // 20,972 samples a column of 100
+    const std::int32_t n = 1 << 22, q = 1 << 20;
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(std::int32_t);
-    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapped, MAP_FAILED);
-    auto* samples = static_cast<std::int32_t*>(mapped);
-    test::CaseRandom random(5);
-    for (std::int32_t i = 0; i < n; ++i) samples[i] = random.between(0, 1000);
-    HeapMemory memory;
-    SampleSummary<std::int32_t> summary;
-    ASSERT_TRUE(summary.append(memory, kSse2Kernels, samples, n));
-    const std::size_t kept = (static_cast<std::size_t>(last + 1) * sizeof(std::int32_t) + page - 1) / page * page;
-    ASSERT_EQ(mprotect(static_cast<char*>(mapped) + kept, bytes - kept, PROT_NONE), 0);
-
-    test::TraceCase c = test::bandCase("a record of half the summarised samples", {});
-    c.segments = {{1.0, 0, last, 0, last}};
-    c.request = {0, last, 1000, 0, 100, 201, 0, kDirectScaleMode};
-    for (const ScanKernels* kernels : {&kSse2Kernels, __builtin_cpu_supports("avx2") ? &kAvx2Kernels : &kSse2Kernels}) {
-        EXPECT_EQ(drawn<Int32Samples>(c, samples, &summary, *kernels), drawn<Int32Samples>(c, samples, nullptr, *kernels));
+    struct Layout {
+        const char* name;
+        std::vector<SegmentRecord> records;  // each 20,972 samples a column or more
+    };
+    const Layout layouts[] = {
+        {"one record of half the samples", {{1.0, 0, 2 * q - 1, 0, 2 * q - 1}}},
+        {"two records, a gap between them", {{1.0, 0, q - 1, 0, q - 1}, {1.0, 3 * q, 4 * q - 1, q, 2 * q - 1}}},
+        {"the later samples drawn first", {{1.0, 3 * q, 4 * q - 1, 0, q - 1}, {1.0, 0, q - 1, q, 2 * q - 1}}},
+    };
+    for (const Layout& layout : layouts) {
+        void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(mapped, MAP_FAILED);
+        auto* samples = static_cast<std::int32_t*>(mapped);
+        test::CaseRandom random(5);
+        for (std::int32_t i = 0; i < n; ++i) samples[i] = random.between(0, 1000);
+        HeapMemory memory;
+        SampleSummary<std::int32_t> summary;
+        ASSERT_TRUE(summary.append(memory, kSse2Kernels, samples, n));
+        for (std::size_t at = 0; at < bytes; at += page) {
+            auto holds = [&](const SegmentRecord& r) {
+                return static_cast<std::size_t>(r.firstIndex) * 4 < at + page &&
+                       static_cast<std::size_t>(r.lastIndex) * 4 + 4 > at;
+            };
+            const bool holdsARecord = std::any_of(layout.records.begin(), layout.records.end(), holds);
+            if (!holdsARecord) {
+                ASSERT_EQ(mprotect(static_cast<char*>(mapped) + at, page, PROT_NONE), 0);
+            }
+        }
+        test::TraceCase c = test::bandCase(layout.name, {});
+        c.segments = layout.records;
+        c.count = static_cast<std::int32_t>(layout.records.size());
+        const std::int32_t viewEnd = layout.records.back().endPos;
+        c.request = {0, viewEnd, 1000, 0, 100, 201, 0, kDirectScaleMode};
+        for (const ScanKernels* kernels : {&kSse2Kernels, __builtin_cpu_supports("avx2") ? &kAvx2Kernels : &kSse2Kernels}) {
+            EXPECT_EQ(drawn<Int32Samples>(c, samples, &summary, *kernels), drawn<Int32Samples>(c, samples, nullptr, *kernels))
+                << layout.name;
+        }
+        summary.releaseAll(memory);
+        munmap(mapped, bytes);
     }
-    summary.releaseAll(memory);
-    munmap(mapped, bytes);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include <sys/mman.h>
@@ -59,14 +60,36 @@ std::vector<Sample> randomSamples(test::CaseRandom& random, std::int32_t n) {
     return v;
 }
 
+// Ranges whose ends fall about the first entry of a chunk (chunk c of a
+// level starts at its entry 2^c - 1) on levels 0 to 2, where a run of one
+// level's entries crosses from one chunk into the next; random ranges
+// seldom end there.
+std::vector<std::pair<std::int32_t, std::int32_t>> chunkEdgeRanges(std::int32_t n) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
+    for (int level = 0; level <= 2; ++level) {
+        const std::int64_t span = summarySpan(level);
+        for (int c = 1; c < 24 && ((std::int64_t{1} << c) - 1) * span < n; ++c) {
+            const std::int64_t edge = ((std::int64_t{1} << c) - 1) * span;
+            for (const std::int64_t a : {edge - 3 * span, edge - span, edge - 1, edge, edge + 1}) {
+                for (const std::int64_t b : {edge - 1, edge, edge + span - 1, edge + span, edge + 5 * span}) {
+                    if (a >= 0 && a <= b && b < n) ranges.emplace_back(a, b);
+                }
+            }
+        }
+    }
+    return ranges;
+}
+
 template <typename Sample>
 void expectExtremesOfRandomRanges(const SampleSummary<Sample>& summary, const std::vector<Sample>& samples,
                                   const ScanKernels& kernels, test::CaseRandom& random, const std::string& why) {
     const auto n = static_cast<std::int32_t>(samples.size());
-    for (int k = 0; k < 300; ++k) {
+    const auto edges = chunkEdgeRanges(n);
+    for (std::size_t k = 0; k < 300 + edges.size(); ++k) {
         std::int32_t a = random.between(0, n - 1);
         std::int32_t b = random.chance(30) ? random.between(a, n - 1)
                                            : std::min(n - 1, a + random.between(0, random.chance(50) ? 600 : 20000));
+        if (k >= 300) std::tie(a, b) = edges[k - 300];
         const auto [lo, hi] = std::minmax_element(samples.begin() + a, samples.begin() + b + 1);
         const SampleExtremes e = summary.extremes(kernels, a, b);
         ASSERT_EQ(e.least, static_cast<std::int32_t>(*lo)) << why << " " << a << ".." << b;
