@@ -181,8 +181,8 @@ TEST(SummaryDraw, ReadsNoSampleOutsideTheRecords) {
         ASSERT_TRUE(summary.append(memory, kSse2Kernels, samples, n));
         for (std::size_t at = 0; at < bytes; at += page) {
             auto holds = [&](const SegmentRecord& r) {
-                return static_cast<std::size_t>(r.firstIndex) * 4 < at + page &&
-                       static_cast<std::size_t>(r.lastIndex) * 4 + 4 > at;
+                return static_cast<std::size_t>(r.firstIndex) * sizeof(std::int32_t) < at + page &&
+                       static_cast<std::size_t>(r.lastIndex + 1) * sizeof(std::int32_t) > at;
             };
             const bool holdsARecord = std::any_of(layout.records.begin(), layout.records.end(), holds);
             if (!holdsARecord) {

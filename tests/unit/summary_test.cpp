@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <set>
-#include <tuple>
 #include <vector>
 
 #include <sys/mman.h>
@@ -84,12 +83,13 @@ template <typename Sample>
 void expectExtremesOfRandomRanges(const SampleSummary<Sample>& summary, const std::vector<Sample>& samples,
                                   const ScanKernels& kernels, test::CaseRandom& random, const std::string& why) {
     const auto n = static_cast<std::int32_t>(samples.size());
-    const auto edges = chunkEdgeRanges(n);
-    for (std::size_t k = 0; k < 300 + edges.size(); ++k) {
-        std::int32_t a = random.between(0, n - 1);
-        std::int32_t b = random.chance(30) ? random.between(a, n - 1)
-                                           : std::min(n - 1, a + random.between(0, random.chance(50) ? 600 : 20000));
-        if (k >= 300) std::tie(a, b) = edges[k - 300];
+    std::vector<std::pair<std::int32_t, std::int32_t>> ranges = chunkEdgeRanges(n);
+    for (int k = 0; k < 300; ++k) {
+        const std::int32_t a = random.between(0, n - 1);
+        ranges.emplace_back(a, random.chance(30) ? random.between(a, n - 1)
+                                                 : std::min(n - 1, a + random.between(0, random.chance(50) ? 600 : 20000)));
+    }
+    for (const auto& [a, b] : ranges) {
         const auto [lo, hi] = std::minmax_element(samples.begin() + a, samples.begin() + b + 1);
         const SampleExtremes e = summary.extremes(kernels, a, b);
         ASSERT_EQ(e.least, static_cast<std::int32_t>(*lo)) << why << " " << a << ".." << b;
