@@ -40,10 +40,12 @@
  * <windows.h>; pass an HDC or an HENHMETAFILE where the comment says so.
  *
  * The library needs a processor with SSE2. Each call runs with the
- * floating-point units in their default state (every exception masked,
- * rounding to nearest) and gives the caller's own state back on return, so
- * a host that unmasks exceptions or changes the rounding mode gets the same
- * points and no exception.
+ * floating-point units in their default state (SSE and x87 alike: every
+ * exception masked, rounding to nearest, no flushing of denormals, the x87
+ * unit at 53-bit precision), GDI's own work within the call included, and
+ * gives the caller's own state back on return, so a host that unmasks
+ * exceptions or changes the rounding mode or the precision gets the same
+ * points, the same metafile records and bounds, and no exception.
  *
  * The library keeps two process-wide settings (the layout grid and the
  * drawing offset) and the summaries a host creates, and nothing else. It

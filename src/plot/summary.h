@@ -164,7 +164,7 @@ public:
     template <SummaryMemory Memory>
     bool append(Memory& memory, const ScanKernels& kernels, const Sample* samples, std::int32_t newCount) {
         const std::int32_t oldCount = count_.load(std::memory_order_relaxed);
-        if (newCount < oldCount || (samples == nullptr && newCount > 0)) return false;
+        if (samples == nullptr || newCount < oldCount) return false;
         if (!blocks_.reserve(memory, entriesBelow(newCount, 0))) return false;
         for (int l = 1; l < kSummaryLevels; ++l) {
             if (groups_[l - 1].reserve(memory, entriesBelow(newCount, l))) continue;

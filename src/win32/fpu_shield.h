@@ -1,13 +1,13 @@
 // Hosts run with floating-point state of their own: some unmask exceptions
 // (a NaN step or a zero divisor would then raise one inside the drawing
-// call and bring the host down), some choose another rounding mode or flush
-// denormals (and the points would no longer be exact). For the length of a
-// call the shield puts SSE, where all of the library's arithmetic runs, into
-// its default state (every exception masked, round to nearest, no flushing),
-// masks the x87 unit's exceptions and leaves its precision and rounding as
-// the host has them (the library's rare x87 conversion sets its own
-// rounding, and GDI keeps working as it does for the host), and gives the
-// host's state back, flags included, when the call returns.
+// call and bring the host down), some choose another rounding mode or
+// precision, or flush denormals (and the points, or what GDI works out from
+// them, such as a metafile's bounds, would no longer be exact). For the
+// length of a call the shield puts both units into their default state: SSE,
+// where all of the library's arithmetic runs, with every exception masked,
+// rounding to nearest and no flushing; the x87 unit, which GDI may use, with
+// every exception masked, 53-bit precision and rounding to nearest. It gives
+// the host's state back, flags included, when the call returns.
 #pragma once
 
 #include <emmintrin.h>
@@ -19,8 +19,9 @@ public:
     FloatingPointShield() {
         callerMxcsr_ = _mm_getcsr();
         _mm_setcsr(kDefaultMxcsr);
-        // fnstenv stores the x87 environment, then masks its exceptions.
-        asm volatile("fnstenv %0" : "=m"(callerX87_));
+        // fnstenv stores the x87 environment (and masks its exceptions);
+        // fldcw then sets the default precision and rounding.
+        asm volatile("fnstenv %0\n\tfldcw %1" : "=m"(callerX87_) : "m"(kDefaultX87Control));
     }
     ~FloatingPointShield() {
         asm volatile("fldenv %0" : : "m"(callerX87_));
@@ -31,6 +32,7 @@ public:
 
 private:
     static constexpr unsigned kDefaultMxcsr = 0x1F80;  // all masked, nearest, no FTZ/DAZ, no flags
+    static constexpr unsigned short kDefaultX87Control = 0x027F;  // all masked, 53-bit, nearest
     unsigned callerMxcsr_;
     unsigned char callerX87_[28];  // the 32-bit protected-mode environment
 };

@@ -71,6 +71,8 @@ inline int runTests(int argc, char** argv) {
 
 #define CHECK(condition) \
     ((condition) ? (void)0 : hosted::fail(__FILE__, __LINE__, #condition))
+#define CHECK_WHY(condition, why) \
+    ((condition) ? (void)0 : hosted::fail(__FILE__, __LINE__, std::string(#condition) + " (" + (why) + ")"))
 #define CHECK_EQ(actual, expected) hosted::checkEqual((actual), (expected), __FILE__, __LINE__, #actual, "")
 #define CHECK_EQ_WHY(actual, expected, why) \
     hosted::checkEqual((actual), (expected), __FILE__, __LINE__, #actual, (why))

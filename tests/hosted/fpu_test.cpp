@@ -46,11 +46,11 @@ struct FpState {
 // Runs call with the host's state set and reads the state back before
 // anything else can touch it; the default state is back afterwards.
 template <typename Call>
-FpState underHostState(Call call) {
+FpState underHostState(Call call, unsigned short hostX87 = kHostX87) {
     const unsigned savedMxcsr = _mm_getcsr();
     const unsigned short savedX87 = x87Control();
     _mm_setcsr(kHostMxcsr);
-    setX87Control(kHostX87);
+    setX87Control(hostX87);
     call();
     const FpState after{_mm_getcsr() & ~0x3Fu, x87Control()};  // flags aside
     setX87Control(savedX87);
@@ -100,6 +100,48 @@ HOSTED_TEST(fpu, HostStateNeitherRaisesNorChangesThePoints) {
         CHECK_EQ_WHY(grafolin::test::toString(underHost), grafolin::test::toString(expected), c.name);
         CHECK_EQ_WHY(after.mxcsr, kHostMxcsr, c.name + ": the host's SSE state is back");
         CHECK_EQ_WHY(after.x87, kHostX87, c.name + ": the host's x87 state is back");
+    }
+}
+
+// The bytes of the metafile a recorder made, made without a frame so that
+// GDI works the frame out from the bounds.
+std::vector<unsigned char> closedBits(HDC recorder) {
+    HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+    std::vector<unsigned char> bits(GetEnhMetaFileBits(metafile, 0, nullptr));
+    GetEnhMetaFileBits(metafile, static_cast<UINT>(bits.size()), bits.data());
+    DeleteEnhMetaFile(metafile);
+    return bits;
+}
+
+// GDI works a metafile's bounds and frame out while the library's calls
+// run; under the host's x87 precision and rounding they would come out
+// otherwise than under the default state.
+HOSTED_TEST(fpu, RecordedMetafilesDoNotDependOnTheHostsX87State) {
+    struct HostX87 {
+        const char* why;
+        unsigned short control;
+    };
+    const HostX87 states[] = {
+        {"24-bit precision, rounding up", 0x087F},
+        {"64-bit precision, rounding toward zero", 0x0F7F},
+        {"53-bit precision, rounding down, exceptions unmasked", kHostX87},
+    };
+    // Coordinates past 2^24, which 24-bit precision does not hold.
+    auto c = grafolin::test::bandCase("a trace moved far", {10, 150, -40, 60, 90, 100, 101, 0, 50});
+    c.settings.offsetX = (1 << 25) + 1;
+    c.settings.offsetY = -((1 << 25) + 3);
+    auto draw = [&](HDC dc) {
+        hosted::drawCaseWide(dc, c);
+        hosted::drawCase(dll().DrawGraphPeaks, dc, c, c.samples.data());
+    };
+    HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    draw(recorder);
+    const auto expected = closedBits(recorder);
+    for (const HostX87& state : states) {
+        recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+        const FpState after = underHostState([&] { draw(recorder); }, state.control);
+        CHECK_WHY(closedBits(recorder) == expected, state.why);
+        CHECK_EQ_WHY(after.x87, state.control, std::string(state.why) + ": the host's x87 state is back");
     }
 }
 

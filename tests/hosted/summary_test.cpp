@@ -112,6 +112,15 @@ HOSTED_TEST(summary, HandlesAHostGetsWrongAreRefusedAndDrawingsReadTheSamples) {
     CHECK(dll().DrawSummary2Create(nullptr, 0) == nullptr);
     CHECK_EQ_WHY(dll().DrawSummaryAppend(live, c.samples.data(), n - 1), 0, "a count below the summarised one");
     CHECK_EQ_WHY(dll().DrawSummaryAppend(live, nullptr, n), 0, "null samples");
+    // Null samples are refused whatever the count, an empty summary's too,
+    // which keeps its array.
+    GrafolinSummary* empty = dll().DrawSummaryCreate(c.samples.data(), 0);
+    CHECK(empty != nullptr);
+    for (const std::int32_t count : {0, 1}) {
+        CHECK_EQ_WHY(dll().DrawSummaryAppend(empty, nullptr, count), 0, "null samples, count " + std::to_string(count));
+    }
+    CHECK_EQ_WHY(dll().DrawSummaryAppend(empty, c.samples.data(), n), 1, "the empty summary still takes its samples");
+    CHECK_EQ(dll().DrawSummaryFree(empty), 1);
     // Update's refusals: ranges outside the summarised count, null samples.
     struct Range {
         std::int32_t first, count;
