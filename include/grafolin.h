@@ -222,29 +222,46 @@ short GRAFOLIN_CALL DrawGraph2(void *dc, const uint16_t *samples, const SegmentT
  * (never wrapped in 32 bits); device points as DrawGraph makes them (scaled,
  * shifted, mirrored). The segment is drawn as one polyline through all its
  * device points, clipped to the band's rows (grid rows 0 to the grid's
- * height, shifted with the trace) and not clipped left or right. The clip is
- * intersected with the host's own clip region inside the saved state, and
- * undone by the tear-down. A segment with one sample in view draws nothing.
- * With a solid one-pixel pen and a mix mode that gives the same pixel when
- * drawn twice (the default R2_COPYPEN), the pixels are exactly those of
- * that polyline; other pens and mix modes are used as selected.
+ * height, shifted with the trace) and to the view's columns widened by 2^14
+ * on each side (so that the clip fits the 16 bits of a placeable metafile).
+ * The clip is intersected with the host's own clip region inside the saved
+ * state, and undone by the tear-down. A segment with one sample in view
+ * draws nothing. With a solid one-pixel pen and a mix mode that gives the
+ * same pixel when drawn twice (the default R2_COPYPEN), the pixels are
+ * exactly those of that polyline; other pens and mix modes are used as
+ * selected.
  *
- * Far points: a device point more than 2^26 units beyond the band's rows or
+ * Far points: a device point more than 2^20 units beyond the band's rows or
  * the view's columns (judged before any truncation) is not sent as it is:
  * each line to or from it is cut where it leaves the rectangle of the band's
- * rows and the view's columns widened by 2^26 on every side, the cut end
- * rounded to the nearest unit (halves up), since GDI misplaces coordinates
- * from 2^28 on. A point whose coordinates are not finite numbers (a band of
- * zero height) is left out.
+ * rows and the view's columns widened by 2^20 on every side, the cut end
+ * rounded to the nearest unit (halves up), so that a world transform or a
+ * metafile's playback scaling by up to 64 keeps every coordinate below 2^27
+ * (GDI misplaces coordinates from 2^28 on). A point whose coordinates are
+ * not finite numbers (a band of zero height) is left out.
+ *
+ * Metafiles: on an enhanced (or Windows) metafile context without a world
+ * transform (a shift aside), a line with an end outside the clip is sent
+ * instead as the few lines, each along an axis or a diagonal, that set
+ * exactly its pixels inside the clip (a pixel of a line being the nearest to
+ * it at each step along its longer axis, a tie going to the smaller device
+ * coordinate, as GDI draws), and every batch as a Polyline that names its
+ * first point. So every coordinate recorded lies within the clip, the
+ * metafile's bounds cover what the drawing shows (the band's rows and the
+ * trace's columns) and never a far point, the file CreateAPMFile saves holds
+ * each coordinate in its 16 bits, and the metafile played back at its
+ * recorded size sets the pixels the drawing sets made directly.
  *
  * Cost: the samples are read once (a SIMD minimum and maximum per device
  * column); the device sees at most five points per device column, batched
- * into PolylineTo calls, whatever the sample count.
+ * into PolylineTo calls (Polyline calls on a metafile, with a line that
+ * leaves the clip as a few more points), whatever the sample count.
  *
  * World transforms: the reduction per device column holds wherever a
  * logical column lands on one column (or one row) of pixels and no two
  * logical rows on one pixel: the identity, mirroring, 90-degree turns, and
- * scaling that does not shrink the rows' axis. When dc is in GM_ADVANCED
+ * scaling that does not shrink the rows' axis (exact up to a scaling of 64;
+ * beyond, coordinates may pass what GDI places right). When dc is in GM_ADVANCED
  * mode with a world transform that rotates or shears otherwise, or shrinks
  * the rows' axis, every sample's point in view is sent instead (the same
  * picture, exactly, at the cost of a host's own Polyline of every sample).

@@ -28,10 +28,15 @@ concept DrawingDevice = requires(D device, int a, int b, const PlotPoint* points
     device.moveTo(a, b);
     device.lineTo(a, b);
     device.polylineTo(points, a);                // lines from the current position through a points
+    device.polyline(points, a);                  // lines through a points, from the first
     device.intersectClipRect(a, b, a, b);        // left, top, right, bottom in logical units
     // Whether a line vertical in logical units lands on one column (or one
     // row) of device pixels: false under a rotated or sheared world transform.
     { device.keepsDeviceColumns() } -> std::same_as<bool>;
+    // Whether the device keeps every coordinate it is sent, in its own
+    // pixels: a metafile without a world transform, whose bounds take in
+    // every point and whose placeable form holds 16 bits.
+    { device.keepsCoordinates() } -> std::same_as<bool>;
 };
 
 }  // namespace grafolin

@@ -34,9 +34,9 @@ void drawTrace(Device& device, const typename Traits::Sample* samples, const Seg
 }
 
 // One peak-preserving drawing call: the set-up of drawTrace, a clip to the
-// band's rows inside the saved state (so the tear-down undoes it and the
-// host's own clip region still applies), the every-sample walk of each
-// record, tear-down. With a summary of these very samples (the array at the
+// band's rows (and to columns well beyond the view's) inside the saved state
+// (so the tear-down undoes it and the host's own clip region still applies),
+// the every-sample walk of each record, tear-down. With a summary of these very samples (the array at the
 // address the summary was last given), each column's extremes come from it
 // where it covers them; the calls are the same either way.
 template <SampleTraits Traits, DrawingDevice Device>
@@ -49,17 +49,19 @@ void drawPeaks(Device& device, const typename Traits::Sample* samples, const Seg
         const std::int32_t topRow = frame.toDeviceY(frame.gridHeight());
         const std::int32_t lowRow = bottomRow < topRow ? bottomRow : topRow;
         const std::int32_t highRow = bottomRow < topRow ? topRow : bottomRow;
-        frame.clipToRows(lowRow, highRow);
+        const std::int32_t firstColumn = frame.toDeviceX(0.0);
+        const std::int32_t lastColumn = frame.toDeviceX(differenceAsDouble(frame.gridWidth(), 1));
+        const LineEnds ends{clipBoxAround(firstColumn, lastColumn, lowRow, highRow), {frame.mirrored(), true},
+                            device.keepsCoordinates()};
+        frame.clipToBox(ends.box);
 
-        const ReachRectangle reach = reachAround(frame.toDeviceX(0.0),
-                                                 frame.toDeviceX(differenceAsDouble(frame.gridWidth(), 1)), lowRow,
-                                                 highRow);
+        const ReachRectangle reach = reachAround(firstColumn, lastColumn, lowRow, highRow);
         // Under a rotated or sheared world transform a logical column is no
         // column of pixels, and only the points of every sample draw the
         // picture of every sample.
         const PeakReduction reduction =
             device.keepsDeviceColumns() ? PeakReduction::PerDeviceColumn : PeakReduction::EverySample;
-        PeakWalk<Traits, PlotFrame<Device>> walk(samples, frame, request.valueBottom, reach, reduction);
+        PeakWalk<Traits, PlotFrame<Device>> walk(samples, frame, request.valueBottom, reach, ends, reduction);
         const SegmentTableView table(segments);
         const std::int32_t count = table.count();
         auto walkWith = [&](const auto& source) {

@@ -10,6 +10,7 @@
 
 #include "plot/arith.h"
 #include "plot/device.h"
+#include "plot/line_pixels.h"
 #include "plot/settings.h"
 #include "plot/trace_request.h"
 
@@ -72,15 +73,23 @@ public:
     double unroundedDeviceY(double row) const { return row * scaleY_ + kDeviceRoundingBias; }
     PlotPoint shifted(std::int32_t x, std::int32_t y) const { return {shiftedX(x), shiftedY(y)}; }
     void emitPolyline(const PlotPoint* points, int count) { device_.polylineTo(points, count); }
+    void emitWholePolyline(const PlotPoint* points, int count) { device_.polyline(points, count); }
     void emitShiftedMove(const PlotPoint& point) { device_.moveTo(point.x, point.y); }
 
-    // Clips further drawing, inside the saved state, to the device rows
-    // lowRow..highRow (before the shift, both drawn) and to columns far
-    // wider than any plot. With the vertical axis up, the logical rectangle
-    // from lowRow - 1 to highRow covers exactly those rows once mapped.
-    void clipToRows(std::int32_t lowRow, std::int32_t highRow) {
-        constexpr std::int32_t kWide = 1 << 27;
-        device_.intersectClipRect(-kWide, wrapSub(shiftedY(lowRow), 1), kWide, shiftedY(highRow));
+    // Whether the position axis runs right to left on the device.
+    bool mirrored() const { return mirror_; }
+
+    // Clips further drawing, inside the saved state, to the box's device
+    // rows (before the shift, both drawn) and to columns within its own.
+    // With the vertical axis up, the logical rectangle from the low row - 1
+    // to the high row covers exactly those rows once mapped; the columns
+    // covered are those from left to right but one end, which end depending
+    // on the mirroring.
+    void clipToBox(const PixelBox& box) {
+        device_.intersectClipRect(shiftedX(static_cast<std::int32_t>(box.left)),
+                                  wrapSub(shiftedY(static_cast<std::int32_t>(box.bottom)), 1),
+                                  shiftedX(static_cast<std::int32_t>(box.right)),
+                                  shiftedY(static_cast<std::int32_t>(box.top)));
     }
 
 private:

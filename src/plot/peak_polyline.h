@@ -2,27 +2,40 @@
 // and sends them to the device as batched polylines from a fixed buffer, a
 // move wherever the trace is cut. No heap, no state beyond the call.
 //
-// Far points: this platform's GDI misplaces lines whose device coordinates
-// reach 2^28 and overflows at 2^31, so a point more than 2^26 device units
-// beyond the band's rows or the view's columns (judged on its coordinates
-// before any truncation, so a 32-bit wrap never brings it back) is not sent
-// as it is. Each line to or from such a point is cut where it leaves the
-// reach rectangle (the band's rows and the view's columns widened by 2^26
-// on every side), the cut end rounded to the nearest whole unit, halves
-// upwards. A point with a coordinate that is not a finite number is left
-// out, and the trace resumes with a move at the next finite point.
+// Far points: a point more than 2^20 device units beyond the band's rows or
+// the view's columns (judged on its coordinates before any truncation, so a
+// 32-bit wrap never brings it back) is not sent as it is. Each line to or
+// from such a point is cut where it leaves the reach rectangle (the band's
+// rows and the view's columns widened by 2^20 on every side), the cut end
+// rounded to the nearest whole unit, halves upwards: scaled by up to 64 by a
+// world transform or a metafile's playback, no coordinate reaches 2^27,
+// below where this platform's GDI misplaces lines (2^28) or overflows. A
+// point with a coordinate that is not a finite number is left out, and the
+// trace resumes with a move at the next finite point.
+//
+// The clip box: what is drawn is clipped to the band's rows and to the
+// view's columns widened by 2^14 (kept within 16 bits, as a placeable
+// metafile holds them). A device that keeps every coordinate it is sent (a
+// metafile) gets each line with an end outside the box as the pieces that
+// set exactly its pixels inside the box (line_pixels.h), every coordinate
+// inside the box, so that its bounds cover what the drawing shows and no
+// more; any other device gets the line as it is and clips it itself, the
+// same pixels.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "plot/arith.h"
 #include "plot/device.h"
+#include "plot/line_pixels.h"
 #include "plot/plot_surface.h"
 
 namespace grafolin {
 
-inline constexpr double kFarMargin = 67108864.0;  // 2^26 device units
+inline constexpr double kFarMargin = 1048576.0;  // 2^20 device units
+inline constexpr std::int32_t kClipColumnMargin = 16384;  // 2^14 device units
 
 // A device point before the shift: whole numbers when within reach, the
 // unrounded coordinates otherwise.
@@ -71,10 +84,30 @@ inline ReachRectangle reachAround(double oneEndX, double otherEndX, std::int32_t
             (oneEndX < otherEndX ? otherEndX : oneEndX) + kFarMargin, lowRow - kFarMargin, highRow + kFarMargin};
 }
 
+// The clip box of one drawing: the band's device rows lowRow..highRow, and
+// the device columns of the view's two ends widened by the column margin.
+inline PixelBox clipBoxAround(std::int32_t oneEndX, std::int32_t otherEndX, std::int32_t lowRow, std::int32_t highRow) {
+    const std::int64_t left = oneEndX < otherEndX ? oneEndX : otherEndX;
+    const std::int64_t right = oneEndX < otherEndX ? otherEndX : oneEndX;
+    return {left - kClipColumnMargin, right + kClipColumnMargin, lowRow, highRow};
+}
+
+// Where lines end on the device: sent as they are, for the device to clip,
+// or cut at the clip box into the pieces that set the same pixels there.
+struct LineEnds {
+    PixelBox box;
+    AxesTurned turned;  // which axes run against the device's
+    bool cutAtBox;
+};
+
 template <PolylineSurface Frame>
 class PeakPolyline {
 public:
-    PeakPolyline(Frame& frame, const ReachRectangle& reach) : frame_(frame), reach_(reach) {}
+    PeakPolyline(Frame& frame, const ReachRectangle& reach, const LineEnds& ends)
+        : frame_(frame), reach_(reach), ends_(ends),
+          fast_(ends.cutAtBox ? ReachRectangle{static_cast<double>(ends.box.left), static_cast<double>(ends.box.right),
+                                               static_cast<double>(ends.box.bottom), static_cast<double>(ends.box.top)}
+                              : reach) {}
     PeakPolyline(const PeakPolyline&) = delete;
     PeakPolyline& operator=(const PeakPolyline&) = delete;
     ~PeakPolyline() { flush(); }
@@ -84,13 +117,16 @@ public:
         flush();
         current_ = p;
         state_ = stateOf(p);
-        if (state_ == Current::WithinReach) move(p);
+        pen_.reset();
+        if (state_ == Current::WithinReach && (!ends_.cutAtBox || fast_.holds(p))) move(p);
+        fastFromHere_ = state_ == Current::WithinReach && (!ends_.cutAtBox || pen_);
     }
 
-    // The common case inline, both ends within reach (and so finite): a
-    // drawing sends every point through here.
+    // The common case inline, a line within the fast rectangle (the reach,
+    // or the clip box where lines are cut at it) from a point the device's
+    // pen is at: a drawing sends every point through here.
     [[gnu::always_inline]] void lineTo(PeakPoint q) {
-        if (state_ == Current::WithinReach && reach_.holds(q)) {
+        if (fastFromHere_ && fast_.holds(q)) {
             add(q);
             current_ = q;
             return;
@@ -98,14 +134,29 @@ public:
         lineToAcrossReach(q);
     }
 
+    // A batch goes as lines from the pen's point through the points; where
+    // lines are cut at the box, as a polyline that names its first point
+    // (a metafile's placeable form has no lines from the pen's point).
     void flush() {
-        if (count_ > 0) frame_.emitPolyline(buffer_, count_);
+        if (count_ == 0) return;
+        if (ends_.cutAtBox) {
+            frame_.emitWholePolyline(buffer_, count_ + 1);
+        } else {
+            frame_.emitPolyline(buffer_ + 1, count_);
+        }
+        buffer_[0] = buffer_[count_];
         count_ = 0;
     }
 
 private:
-    // A line with an end beyond reach or not a finite number.
+    // A line with an end beyond reach or not a finite number, or one that
+    // leaves the fast rectangle.
     [[gnu::noinline]] void lineToAcrossReach(const PeakPoint& q) {
+        if (fastFromHere_ && ends_.cutAtBox) {
+            pen_ = wholePoint(current_);
+            direction_ = {0, 0};  // the fast path's lines are not pieces
+        }
+        fastFromHere_ = false;
         const bool toInside = reach_.holds(q);
         if (!finite(q)) {
             state_ = Current::None;  // no line from the point before the gap
@@ -118,12 +169,65 @@ private:
         }
         double t0 = 0.0, t1 = 1.0;
         if (reach_.cut(current_, q, t0, t1)) {
-            if (state_ == Current::BeyondReach) move(along(current_, q, t0));
-            add(toInside ? q : along(current_, q, t1));
+            const bool fromCut = state_ == Current::BeyondReach;
+            const PeakPoint from = fromCut ? along(current_, q, t0) : current_;
+            const PeakPoint to = toInside ? q : along(current_, q, t1);
+            if (ends_.cutAtBox) {
+                cutAtBox(wholePoint(from), wholePoint(to));
+            } else {
+                if (fromCut) move(from);
+                add(to);
+            }
         }
         current_ = q;
         state_ = toInside ? Current::WithinReach : Current::BeyondReach;
+        fastFromHere_ = state_ == Current::WithinReach && fast_.holds(q) && (!ends_.cutAtBox || pen_ == wholePoint(q));
     }
+
+    // The line from a to b (whole numbers within reach) as the pieces that
+    // set its pixels inside the box, every corner inside it too: a move to
+    // its first pixel there (unless the pen is at it), the pieces through
+    // its last pixel there, and then, where the line goes on out of the
+    // box, a last piece of one unit back into the box, which sets that
+    // pixel alone.
+    void cutAtBox(const WholePoint& a, const WholePoint& b) {
+        const LinePixels line(a, b, ends_.turned);
+        std::int64_t first = 0, last = 0;
+        if (!line.within(ends_.box, first, last)) return;  // no pixel in the box: the pen stays
+        const WholePoint entry = line.at(first);
+        if (!pen_ || !(*pen_ == entry)) {
+            move(toPeakPoint(entry));
+            direction_ = {0, 0};
+        }
+        line.corners(first, last, [&](const WholePoint& p) { piece(p); });
+        if (last + 1 == line.steps() && ends_.box.holds(b)) {
+            piece(b);
+            return;
+        }
+        const WholePoint end = line.at(last);
+        const WholePoint right{end.x + 1, end.y};
+        piece(last > first ? line.at(last - 1) : ends_.box.holds(right) ? right : WholePoint{end.x - 1, end.y});
+    }
+
+    // A line along an axis or a diagonal to p; one that goes on the way the
+    // last one went makes it longer instead (the same pixels).
+    void piece(const WholePoint& p) {
+        if (p == *pen_) return;
+        const WholePoint step{sign(p.x - pen_->x), sign(p.y - pen_->y)};
+        if (count_ > 0 && step == direction_) {
+            buffer_[count_] = shifted(toPeakPoint(p));
+        } else {
+            add(toPeakPoint(p));
+        }
+        direction_ = step;
+        pen_ = p;
+    }
+
+    static std::int64_t sign(std::int64_t v) { return (v > 0) - (v < 0); }
+    static WholePoint wholePoint(const PeakPoint& p) {
+        return {static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y)};
+    }
+    static PeakPoint toPeakPoint(const WholePoint& p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
 
     static constexpr int kBatch = 512;
 
@@ -146,21 +250,35 @@ private:
         return frame_.shifted(truncToInt32(p.x), truncToInt32(p.y));
     }
 
+    // Where lines are cut at the box, the next batch names the point it
+    // starts from, and the device needs no move.
     void move(const PeakPoint& p) {
         flush();
-        frame_.emitShiftedMove(shifted(p));
+        buffer_[0] = shifted(p);
+        if (ends_.cutAtBox) {
+            pen_ = wholePoint(p);
+        } else {
+            frame_.emitShiftedMove(buffer_[0]);
+        }
     }
 
+    // A line to p; the pen's place is kept where lines are cut at the box,
+    // and there only off the fast path (which starts at the pen's point).
     [[gnu::always_inline]] void add(const PeakPoint& p) {
-        buffer_[count_++] = shifted(p);
+        buffer_[++count_] = shifted(p);
         if (count_ == kBatch) flush();
     }
 
     Frame& frame_;
     ReachRectangle reach_;
+    LineEnds ends_;
+    ReachRectangle fast_;  // where a line from the pen's point goes straight to the device
     PeakPoint current_{0.0, 0.0};
     Current state_ = Current::None;
-    PlotPoint buffer_[kBatch];
+    bool fastFromHere_ = false;        // the current point is in fast_, and the pen is at it
+    std::optional<WholePoint> pen_;    // where lines are cut at the box: the pen's point, if known
+    WholePoint direction_{0, 0};       // the way the last piece went
+    PlotPoint buffer_[kBatch + 1] = {};  // the point the batch starts from, then its count_ points
     int count_ = 0;
 };
 

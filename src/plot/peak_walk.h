@@ -75,9 +75,9 @@ public:
     using Sample = typename Traits::Sample;
 
     PeakWalk(const Sample* samples, Frame& frame, std::int32_t valueBottom, const ReachRectangle& reach,
-             PeakReduction reduction = PeakReduction::PerDeviceColumn)
+             const LineEnds& ends, PeakReduction reduction = PeakReduction::PerDeviceColumn)
         : samples_(samples), frame_(frame), valueBottom_(valueBottom), reach_(reach), reduction_(reduction),
-          polyline_(frame, reach) {}
+          polyline_(frame, reach, ends) {}
 
     // Flattened: every call a column makes is inlined here, so the column
     // end search, the points' arithmetic and the polyline run as one body

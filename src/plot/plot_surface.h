@@ -22,13 +22,15 @@ concept BandSurface = requires(F& surface, const F& view, double d, std::int32_t
     surface.emitLine(i, i);
 };
 
-// The peak mode's polyline: the shift, batches of shifted points, and a
-// move to a shifted point.
+// The peak mode's polyline: the shift, batches of shifted points (lines
+// from the current point through them, or through all of them from the
+// first), and a move to a shifted point.
 template <typename F>
 concept PolylineSurface = requires(F& surface, const F& view, std::int32_t i, const PlotPoint* points, int count,
                                    const PlotPoint& point) {
     { view.shifted(i, i) } -> std::same_as<PlotPoint>;
     surface.emitPolyline(points, count);
+    surface.emitWholePolyline(points, count);
     surface.emitShiftedMove(point);
 };
 

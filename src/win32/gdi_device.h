@@ -28,6 +28,9 @@ public:
     void polylineTo(const PlotPoint* points, int count) {
         PolylineTo(dc_, reinterpret_cast<const POINT*>(points), static_cast<DWORD>(count));
     }
+    void polyline(const PlotPoint* points, int count) {
+        Polyline(dc_, reinterpret_cast<const POINT*>(points), count);
+    }
     void intersectClipRect(int left, int top, int right, int bottom) { IntersectClipRect(dc_, left, top, right, bottom); }
     // The world transform acts only in the advanced graphics mode. The
     // reduction per column holds where it scales each axis on its own or
@@ -40,6 +43,19 @@ public:
         if (form.eM12 == 0.0f && form.eM21 == 0.0f) return std::fabs(form.eM22) >= 1.0f;
         if (form.eM11 == 0.0f && form.eM22 == 0.0f) return std::fabs(form.eM21) >= 1.0f;
         return false;
+    }
+
+    // A metafile keeps every point it is sent; the pieces cut at the clip
+    // box set a line's pixels exactly only in the device's own pixels, so
+    // under a world transform that is not the identity (a shift aside) the
+    // lines are sent as they are.
+    bool keepsCoordinates() {
+        const DWORD type = GetObjectType(dc_);
+        if (type != OBJ_ENHMETADC && type != OBJ_METADC) return false;
+        if (GetGraphicsMode(dc_) != GM_ADVANCED) return true;
+        XFORM form{};
+        if (!GetWorldTransform(dc_, &form)) return true;
+        return form.eM11 == 1.0f && form.eM12 == 0.0f && form.eM21 == 0.0f && form.eM22 == 1.0f;
     }
 
 private:

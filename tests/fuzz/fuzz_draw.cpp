@@ -65,6 +65,10 @@ public:
         if (count <= 0) fail("an empty polyline");
         for (int k = 0; k < count; ++k) point(points[k].x, points[k].y);
     }
+    void polyline(const PlotPoint* points, int count) {
+        if (count < 2) fail("a polyline of fewer than two points");
+        for (int k = 0; k < count; ++k) point(points[k].x, points[k].y);
+    }
     void intersectClipRect(int, int, int, int) {
         setUp();
         if (++clips_ > 1) fail("more than one clip");
@@ -73,6 +77,11 @@ public:
         setUp();
         return keepsColumns_;
     }
+    bool keepsCoordinates() {
+        setUp();
+        return keepsPoints_;
+    }
+    void keepPoints() { keepsPoints_ = true; }
     void limitCoordinates(std::int64_t bound) { coordinateBound_ = bound; }
     void rotate() { keepsColumns_ = false; }
 
@@ -93,6 +102,7 @@ private:
     long pointBound_;
     std::int64_t coordinateBound_ = INT64_MAX;
     bool keepsColumns_ = true;
+    bool keepsPoints_ = false;
     int clips_ = 0;
     long points_ = 0;
     long calls_ = 0;
@@ -180,10 +190,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (peaks) {
         // At most five points a column and a move and a line per cut
         // (offsets shift every point, so the reach is checked without them).
-        CheckingDevice device(pointBound * 3 + 8 * recordCount + 8);
+        // A device that keeps its points (a metafile) gets every line with
+        // an end outside the clip box as pieces along the box's rows or
+        // columns, two a row or column at most, and no coordinate more than
+        // one unit outside the box (the view's columns and the band's rows
+        // stay within twice 16 bits; the box widens the columns by 2^14).
+        const bool keepsPoints = in.below(4) == 0;
+        constexpr long kPiecesPerCut = 2 * 2 * 65536L + 3;
+        CheckingDevice device(keepsPoints ? pointBound * kPiecesPerCut + 8 * recordCount + 8
+                                          : pointBound * 3 + 8 * recordCount + 8);
         if (settings.offsetX == 0 && settings.offsetY == 0) {
-            device.limitCoordinates((1LL << 26) + 3 * 65536LL);
+            device.limitCoordinates(keepsPoints ? 2 * 65536LL + 16384 + 1 : (1LL << 20) + 3 * 65536LL);
         }
+        if (keepsPoints) device.keepPoints();
         const ScanKernels& kernels = in.below(2) == 0 ? kSse2Kernels : kAvx2Kernels;
         if (in.below(8) == 0) device.rotate();
         drawPeaks<Traits>(device, nullSamples ? nullptr : indexed, segments, request, settings,

@@ -14,6 +14,7 @@
 #include "dc_state.h"
 #include "dib_canvas.h"
 #include "grafolin_dll.h"
+#include "logical_reference.h"
 #include "peak_cases.h"
 
 namespace {
@@ -141,31 +142,6 @@ HOSTED_TEST(peaks, TheBandClipMeetsTheHostsClipAndIsUndone) {
     CHECK_EQ(box.bottom, static_cast<LONG>(height));
 }
 
-// The every-sample polyline in logical units, drawn under the mapping the
-// header documents (one unit per device unit, the vertical axis up, the
-// position axis turned around when mirrored) and clipped with
-// IntersectClipRect to the band's rows, so GDI itself applies whatever world
-// transform the host has set.
-void drawLogicalReference(HDC dc, const TraceCase& c, const ReferenceTrace& t) {
-    const int saved = SaveDC(dc);
-    const bool mirror = c.request.mirror != 0;
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowExtEx(dc, mirror ? -1 : 1, -1, nullptr);
-    SetViewportExtEx(dc, 1, 1, nullptr);
-    SetViewportOrgEx(dc, mirror ? c.request.width : 0, c.request.height, nullptr);
-    auto shifted = [&](double x, double y) {
-        const auto lx = static_cast<LONG>(x), ly = static_cast<LONG>(y);
-        return POINT{mirror ? lx - c.settings.offsetX : lx + c.settings.offsetX, ly - c.settings.offsetY};
-    };
-    IntersectClipRect(dc, -(1 << 27), shifted(0, t.bandLow).y - 1, 1 << 27, shifted(0, t.bandHigh).y);
-    for (const auto& points : t.segments) {
-        std::vector<POINT> line;
-        for (const ReferencePoint& p : points) line.push_back(shifted(p.x, p.y));
-        if (line.size() >= 2) Polyline(dc, line.data(), static_cast<int>(line.size()));
-    }
-    RestoreDC(dc, saved);
-}
-
 HOSTED_TEST(peaks, AnyWorldTransformKeepsThePixelsOfEverySamplesPolyline) {
     struct Transform {
         const char* why;
@@ -181,6 +157,12 @@ HOSTED_TEST(peaks, AnyWorldTransformKeepsThePixelsOfEverySamplesPolyline) {
         {"rows shrunk to a quarter", {1.0f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f}},
         {"rows shrunk to a half, mirrored", {1.0f, 0.0f, 0.0f, -0.5f, 0.0f, 150.0f}},
         {"a 90-degree rotation shrinking the rows", {0.0f, 1.0f, -0.5f, 0.0f, 200.0f, 0.0f}},
+        // Scalings up to 64, which would carry a clip or a point sent too
+        // far out past what 32-bit device coordinates hold.
+        {"columns scaled by 16", {16.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}},
+        {"a 90-degree rotation scaled by 16", {0.0f, 16.0f, -1.0f, 0.0f, 300.0f, 0.0f}},
+        {"both axes scaled by 64", {64.0f, 0.0f, 0.0f, 64.0f, -3000.0f, -2000.0f}},
+        {"a 90-degree rotation scaled by 64", {0.0f, 64.0f, -64.0f, 0.0f, 9000.0f, -1000.0f}},
     };
     // Generated cases, and single columns that end on a row they left,
     // where rows merged by a transform would lose the last line's pixel.
@@ -213,7 +195,7 @@ HOSTED_TEST(peaks, AnyWorldTransformKeepsThePixelsOfEverySamplesPolyline) {
                 } else {
                     hosted::drawCase(dll().DrawGraphPeaks, drawn.dc(), c, c.samples.data());
                 }
-                drawLogicalReference(expected.dc(), c, grafolin::test::everySample(c, sixteenBit));
+                hosted::drawLogicalReference(expected.dc(), c, grafolin::test::everySample(c, sixteenBit));
                 std::string where;
                 CHECK_EQ_WHY(drawn.differences(expected, width, height, &where), 0,
                              std::string(form.why) + ", " + c.name + (sixteenBit ? " 16-bit" : " 32-bit") + ":" + where);

@@ -19,8 +19,10 @@ struct CountingDevice {
         ++calls;
         for (int k = 0; k < count; ++k) point(points[k].x, points[k].y);
     }
+    void polyline(const PlotPoint* points, int count) { polylineTo(points, count); }
     void intersectClipRect(int, int, int, int) {}
     bool keepsDeviceColumns() const { return true; }
+    bool keepsCoordinates() const { return false; }
     void point(int x, int y) {
         ++points;
         sum += static_cast<unsigned>(x) * 31u + static_cast<unsigned>(y);

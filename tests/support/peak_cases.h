@@ -18,7 +18,7 @@ namespace grafolin::test {
 
 // One device point per sample in view, per segment, in the logical units of
 // the drawing's mapping, before the offset; unrounded where it lies beyond
-// the reach (2^26 past the band's rows or the view's columns).
+// the reach (2^20 past the band's rows or the view's columns).
 struct ReferencePoint {
     double x, y;
 };
@@ -27,6 +27,7 @@ struct ReferenceTrace {
     std::vector<std::vector<ReferencePoint>> segments;
     double reachLeft, reachRight, reachBottom, reachTop;
     std::int32_t bandLow, bandHigh;  // the band's device rows, both drawn, before the offset
+    std::int32_t clipLeft, clipRight;  // the clip's columns, before the offset
 };
 
 inline double referenceTrunc(double v) { return std::trunc(v); }
@@ -60,6 +61,10 @@ inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
     trace.reachRight = reach.right;
     trace.reachBottom = reach.bottom;
     trace.reachTop = reach.top;
+    const PixelBox box = clipBoxAround(static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1), trace.bandLow,
+                                       trace.bandHigh);
+    trace.clipLeft = static_cast<std::int32_t>(box.left);
+    trace.clipRight = static_cast<std::int32_t>(box.right);
 
     for (std::int32_t k = 0; k < c.count && k < static_cast<std::int32_t>(c.segments.size()); ++k) {
         const SegmentRecord& s = c.segments[static_cast<std::size_t>(k)];

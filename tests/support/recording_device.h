@@ -29,11 +29,17 @@ public:
         ++polylines;
         for (int k = 0; k < count; ++k) calls.push_back({Op::LineTo, points[k].x, points[k].y});
     }
+    // Read as a move to the first point and a line to each further one.
+    void polyline(const PlotPoint* points, int count) {
+        ++polylines;
+        for (int k = 0; k < count; ++k) calls.push_back({k == 0 ? Op::MoveTo : Op::LineTo, points[k].x, points[k].y});
+    }
     void intersectClipRect(int left, int top, int right, int bottom) {
         calls.push_back({Op::IntersectClipRect, 0, 0, {left, top, right, bottom}});
     }
 
     bool keepsDeviceColumns() const { return keepsColumns; }
+    bool keepsCoordinates() const { return keepsPoints; }
 
     // Only the MoveToEx/LineTo calls, in order.
     std::vector<DeviceCall> points() const {
@@ -47,6 +53,7 @@ public:
     std::vector<DeviceCall> calls;
     int polylines = 0;  // how many PolylineTo calls the points came in
     bool keepsColumns = true;  // false: as under a rotated world transform
+    bool keepsPoints = false;  // true: as a metafile
 
 private:
     int level_ = 0;

@@ -20,10 +20,12 @@ void dump(const grafolin::test::TraceCase& c, const typename Traits::Sample* sam
 }
 
 // The peak-preserving drawing of the same case, with the SSE2 kernels (the
-// DLL may run the AVX2 ones: the calls must not differ).
+// DLL may run the AVX2 ones: the calls must not differ), on a device that
+// keeps its points, as the metafile the DLL's calls are read from does.
 template <typename Traits>
 void dumpPeaks(const grafolin::test::TraceCase& c, const typename Traits::Sample* samples, const char* kind) {
     grafolin::test::RecordingDevice device;
+    device.keepsPoints = true;
     grafolin::drawPeaks<Traits>(device, samples, grafolin::test::CaseTable(c).get(), c.request, c.settings,
                                 grafolin::kSse2Kernels);
     std::cout << "case " << c.name << " " << kind << " peaks\n" << grafolin::test::toString(device.calls);
