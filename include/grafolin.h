@@ -48,7 +48,10 @@
  * points, the same metafile records and bounds, and no exception.
  *
  * The library keeps two process-wide settings (the layout grid and the
- * drawing offset) and the summaries a host creates, and nothing else. It
+ * drawing offset), the summaries a host creates, and the count their
+ * handles are numbered by (four bytes of memory named after the process,
+ * Local\Grafolin.SummaryHandles.<process id in 8 hex digits>, shared by the
+ * instances of the module in that process), and nothing else. It
  * starts no threads, keeps no pointer after a call returns but the samples'
  * address a summary is given, and writes no file except the one it is asked
  * to write. The settings are plain variables without a lock: change them
@@ -412,9 +415,14 @@ int32_t GRAFOLIN_CALL GrafolinVersion(void);
  *     DrawGraphSummary(dc, ring, table, 0, RING - 1, top, bottom, w, h, 0, 1, s);
  *
  * GrafolinSummary is an opaque handle, pointer-sized. It is never a
- * pointer: a null, freed, double-freed or forged handle, or one of the other
- * sample type, is refused by append, update and free (0) and makes a
- * drawing read the samples, as DrawGraphPeaks does.
+ * pointer but a number, counted once per process for every instance of the
+ * module loaded in it and on across unloads: a freed handle comes back only
+ * after 2^32 - 1 further creates, however many summaries are live, and a
+ * handle of another loaded instance, or of the module before an unload,
+ * names nothing. A null, freed, double-freed, forged or foreign handle, or
+ * one of the other sample type, is refused by append, update and free (0)
+ * and makes a drawing read the samples, as DrawGraphPeaks does. Summaries
+ * still live when the module is unloaded (FreeLibrary) are freed with it.
  */
 typedef struct GrafolinSummary GrafolinSummary;
 

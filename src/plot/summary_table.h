@@ -1,7 +1,11 @@
-// The live summaries, by handle. A handle is a slot's index and the slot's
-// generation, never a pointer: a null, freed, double-freed, forged or stale
-// handle, or one of the other sample type, finds nothing and is refused,
-// without anything being dereferenced on its word.
+// The live summaries, by handle. A handle is a serial number, never a
+// pointer and never 0: each create takes the next one from the caller's
+// source (one per process, shared by every instance of the module and kept
+// across unloads), so a freed handle comes back only after 2^32 - 1 further
+// summaries, however many are live, and one instance never takes another's
+// handles. A null, freed, double-freed, forged or stale handle, or one of
+// another instance or of the other sample type, finds nothing and is
+// refused, without anything being dereferenced on its word.
 //
 // Adding and retiring are serialised by the caller (one lock around create,
 // append, update and free); reading is not, so that a drawing takes no lock.
@@ -47,23 +51,32 @@ public:
         void* summary_;
     };
 
-    // The handle of a newly registered summary; 0 when every slot is taken.
-    // Slots are taken in turn, so a slot comes back only after every other
-    // free one has been used: a stale handle's generation comes round again
-    // only after 2^32 summaries (32-bit modules; far more on x64).
-    std::uintptr_t add(SummaryKind kind, void* summary) {
-        for (std::uint32_t k = 0; k < kSlots; ++k) {
-            const std::uint32_t i = (next_ + k) & (kSlots - 1);
-            Slot& slot = slots_[i];
-            if (slot.handle.load(std::memory_order_relaxed) != 0 || slot.retired) continue;
-            next_ = i + 1;
-            const std::uintptr_t handle = handleOf(i);
-            slot.kind.store(kind, std::memory_order_relaxed);
-            slot.summary.store(summary, std::memory_order_relaxed);
-            slot.handle.store(handle, std::memory_order_release);
-            return handle;
+    // The handle of a newly registered summary, the next of nextSerial()'s
+    // numbers that names no live summary (one could only after the numbers
+    // come round, 2^32 creates on); 0 when every slot is taken.
+    template <typename NextSerial>
+    std::uintptr_t add(SummaryKind kind, void* summary, NextSerial&& nextSerial) {
+        std::uint32_t index = 0;
+        if (recycled_ > 0) {
+            index = recycledSlots_[--recycled_];
+        } else if (used_.load(std::memory_order_relaxed) < kSlots) {
+            index = used_.load(std::memory_order_relaxed);
+        } else {
+            return 0;
         }
-        return 0;
+        std::uint32_t serial = 0;
+        do {
+            serial = static_cast<std::uint32_t>(nextSerial());
+            comeRound_ = comeRound_ || serial <= lastSerial_;
+            lastSerial_ = serial;
+        } while (serial == 0 || (comeRound_ && live(serial) != nullptr));
+        Slot& slot = slots_[index];
+        slot.kind.store(kind, std::memory_order_relaxed);
+        slot.summary.store(summary, std::memory_order_relaxed);
+        slot.handle.store(serial, std::memory_order_release);
+        hints_[serial & (kHints - 1)].store(index, std::memory_order_release);
+        if (index == used_.load(std::memory_order_relaxed)) used_.store(index + 1, std::memory_order_release);
+        return serial;
     }
 
     // The summary a handle names, if it is live and of that kind; for the
@@ -80,20 +93,20 @@ public:
         return slot != nullptr ? slot->kind.load(std::memory_order_relaxed) : SummaryKind::None;
     }
 
-    // For a drawing on any thread: counted among the slot's readers first,
-    // then the handle checked, so that a remove either sees this reader or
-    // has already taken the summary out of the table (both sequentially
-    // consistent, as the two sides of that handshake must be).
+    // For a drawing on any thread: the slot found, counted among its
+    // readers, then the handle checked again, so that a remove either sees
+    // this reader or has already taken the summary out of the table (both
+    // sequentially consistent, as the two sides of that handshake must be).
     Reading read(std::uintptr_t handle, SummaryKind kind) {
-        if (handle == 0) return Reading(nullptr, nullptr);  // the drawings without a summary
-        Slot& slot = slots_[handle & (kSlots - 1)];
-        slot.readers.fetch_add(1, std::memory_order_seq_cst);
-        if (slot.handle.load(std::memory_order_seq_cst) != handle ||
-            slot.kind.load(std::memory_order_relaxed) != kind) {
-            slot.readers.fetch_sub(1, std::memory_order_release);
+        Slot* slot = const_cast<Slot*>(live(handle));  // null for 0, the drawings without a summary
+        if (slot == nullptr) return Reading(nullptr, nullptr);
+        slot->readers.fetch_add(1, std::memory_order_seq_cst);
+        if (slot->handle.load(std::memory_order_seq_cst) != handle ||
+            slot->kind.load(std::memory_order_relaxed) != kind) {
+            slot->readers.fetch_sub(1, std::memory_order_release);
             return Reading(nullptr, nullptr);
         }
-        return Reading(&slot, slot.summary.load(std::memory_order_relaxed));
+        return Reading(slot, slot->summary.load(std::memory_order_relaxed));
     }
 
     // A summary taken out of the table and the slot it leaves; null when
@@ -123,14 +136,32 @@ public:
         std::atomic_thread_fence(std::memory_order_acquire);  // the readers' last reads come before the release
     }
 
-    // Makes a retired summary's slot free again, with its next generation,
-    // once the summary is released. For the one thread that adds and retires.
+    // Makes a retired summary's slot free again once the summary is
+    // released. For the one thread that adds and retires.
     void recycle(const Retired& retired) {
         Slot& slot = slots_[retired.slot];
         slot.kind.store(SummaryKind::None, std::memory_order_relaxed);
         slot.summary.store(nullptr, std::memory_order_relaxed);
-        ++slot.reuses;
         slot.retired = false;
+        recycledSlots_[recycled_++] = retired.slot;
+    }
+
+    // Hands every summary still in the table (live or retired) to
+    // release(kind, summary) and empties the table: for the module's unload,
+    // when no call can be running.
+    template <typename Release>
+    void releaseAll(Release release) {
+        for (std::uint32_t i = 0; i < used_.load(std::memory_order_relaxed); ++i) {
+            Slot& slot = slots_[i];
+            void* summary = slot.summary.load(std::memory_order_relaxed);
+            if (summary != nullptr) release(slot.kind.load(std::memory_order_relaxed), summary);
+            slot.handle.store(0, std::memory_order_relaxed);
+            slot.kind.store(SummaryKind::None, std::memory_order_relaxed);
+            slot.summary.store(nullptr, std::memory_order_relaxed);
+            slot.retired = false;
+        }
+        used_.store(0, std::memory_order_relaxed);
+        recycled_ = 0;
     }
 
     // All three at once, for a caller with no lock to let go of meanwhile.
@@ -144,32 +175,37 @@ public:
     }
 
 private:
-    // All zero when the module loads: no slot in use, none reused yet.
+    // All zero when the module loads: no slot in use.
     struct Slot {
         std::atomic<std::uintptr_t> handle;  // the live summary's handle, 0 when the slot is free
         std::atomic<SummaryKind> kind;
         std::atomic<void*> summary;
         std::atomic<std::uint32_t> readers;  // drawings holding the slot
-        std::uintptr_t reuses;               // for the one thread that adds and retires
         bool retired;                        // taken out, not yet recycled: not to be reused
     };
 
-    // The slot's generation fills the bits above the index, as many as a
-    // pointer has, and is never 0, so that no handle is 0.
-    static constexpr std::uintptr_t kGenerations = ~std::uintptr_t{0} >> kSlotBits;
-
-    std::uintptr_t handleOf(std::uint32_t index) const {
-        return (slots_[index].reuses % kGenerations + 1) << kSlotBits | index;
-    }
-
+    // Where the slot of a handle lies: its hint first (the slot the last
+    // handle with the same low bits went to), then every slot in use.
     const Slot* live(std::uintptr_t handle) const {
-        if (handle == 0) return nullptr;
-        const Slot& slot = slots_[handle & (kSlots - 1)];
-        return slot.handle.load(std::memory_order_acquire) == handle ? &slot : nullptr;
+        if (handle == 0 || static_cast<std::uint64_t>(handle) > 0xFFFFFFFFu) return nullptr;
+        const std::uint32_t hint = hints_[handle & (kHints - 1)].load(std::memory_order_acquire);
+        if (hint < kSlots && slots_[hint].handle.load(std::memory_order_acquire) == handle) return &slots_[hint];
+        const std::uint32_t used = used_.load(std::memory_order_acquire);
+        for (std::uint32_t i = 0; i < used; ++i) {
+            if (slots_[i].handle.load(std::memory_order_acquire) == handle) return &slots_[i];
+        }
+        return nullptr;
     }
+
+    static constexpr std::uint32_t kHints = 2 * kSlots;
 
     Slot slots_[kSlots] = {};
-    std::uint32_t next_ = 0;  // where add looks first
+    std::atomic<std::uint32_t> hints_[kHints] = {};  // by a handle's low bits, the slot it likely lies in
+    std::atomic<std::uint32_t> used_{0};             // slots ever taken: those below are searched
+    std::uint32_t recycledSlots_[kSlots] = {};       // freed slots, taken again first
+    std::uint32_t recycled_ = 0;
+    std::uint32_t lastSerial_ = 0;  // the last number taken, to tell when the numbers came round
+    bool comeRound_ = false;
 };
 
 }  // namespace grafolin

@@ -6,8 +6,10 @@
 
 #include "module_setup.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+// On detach, a null reserved argument means FreeLibrary (the process goes
+// on and gets back what the module holds); otherwise the process is ending.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) grafolin::setUpModule();
-    if (reason == DLL_PROCESS_DETACH) grafolin::tearDownModule();
+    if (reason == DLL_PROCESS_DETACH) grafolin::tearDownModule(reserved == nullptr);
     return TRUE;
 }

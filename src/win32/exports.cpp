@@ -70,7 +70,7 @@ GrafolinSummary* createSummary(const Sample* samples, int32_t count) {
         return nullptr;
     }
     const SummaryChangeLock one;
-    const std::uintptr_t handle = summaries.add(kindOf<Sample>(), summary);
+    const std::uintptr_t handle = summaries.add(kindOf<Sample>(), summary, grafolin::nextSummarySerial);
     if (handle == 0) destroy(summary);
     return reinterpret_cast<GrafolinSummary*>(handle);
 }
@@ -121,6 +121,22 @@ short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTabl
 }
 
 }  // namespace
+
+namespace grafolin {
+
+// At an unload no call can be running: every summary still live goes back
+// to the heap.
+void releaseLiveSummaries() {
+    summaries.releaseAll([](SummaryKind kind, void* summary) {
+        if (kind == SummaryKind::Int32) {
+            destroy(static_cast<SampleSummary<int32_t>*>(summary));
+        } else {
+            destroy(static_cast<SampleSummary<uint16_t>*>(summary));
+        }
+    });
+}
+
+}  // namespace grafolin
 
 // Hosts may call with the stack aligned to 4 bytes only; the core's doubles
 // must not assume more.

@@ -1,15 +1,27 @@
 // What the module sets up when it loads, before any export runs, and takes
 // down when it is unloaded: the SIMD kernels this processor runs, the lock
-// under which one process's saves commit and the one under which summaries
-// change.
+// under which one process's saves commit, the one under which summaries
+// change, and the process's count of summary handles.
 #pragma once
+
+#include <cstdint>
 
 #include "plot/scan_kernels.h"
 
 namespace grafolin {
 
 void setUpModule();
-void tearDownModule();
+// unloading: the module is unloaded from a process that goes on (not the
+// process ending), so what it holds goes back.
+void tearDownModule(bool unloading);
+
+// The next summary handle's number: one count per process, shared by every
+// instance of the module loaded in it and kept across unloads, so that no
+// instance takes another's handles or one from before an unload.
+std::uint32_t nextSummarySerial();
+
+// Frees the summaries still live (exports.cpp, which keeps them).
+void releaseLiveSummaries();
 
 const ScanKernels& moduleScanKernels();
 

@@ -57,6 +57,12 @@ std::vector<test::DeviceCall> drawn(const test::TraceCase& c, const std::int32_t
     return device.calls;
 }
 
+// Handle numbers in turn, as the module's per-process count gives them.
+struct Serials {
+    std::uint32_t next = 0;
+    std::uint32_t operator()() { return ++next; }
+};
+
 TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
     test::CaseRandom random(321);
     const std::int32_t n = 400000;
@@ -68,6 +74,7 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
     for (const auto& c : cases) expected.push_back(drawn(c, samples.data(), nullptr));
 
     auto table = std::make_unique<SummaryTable>();
+    Serials serials;
     std::atomic<std::uintptr_t> current{0};
     std::atomic<bool> done{false};
     std::atomic<int> drawersStarted{0};
@@ -85,7 +92,7 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
         std::uintptr_t previous = 0;
         for (int round = 0; round < kRounds; ++round) {
             auto* summary = new SampleSummary<std::int32_t>();
-            const std::uintptr_t handle = table->add(SummaryKind::Int32, summary);
+            const std::uintptr_t handle = table->add(SummaryKind::Int32, summary, serials);
             if (handle == 0) ++appenderFaults;
             current.store(handle);
             if (previous != 0) {
@@ -159,8 +166,9 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
 
 TEST(LiveSummary, AFreeWaitsForTheDrawingsStillReadingTheSummary) {
     auto table = std::make_unique<SummaryTable>();
+    Serials serials;
     int summary = 0;  // any object stands for a summary here
-    const std::uintptr_t handle = table->add(SummaryKind::Int32, &summary);
+    const std::uintptr_t handle = table->add(SummaryKind::Int32, &summary, serials);
     std::atomic<bool> removed{false};
     std::thread freer;
     {
@@ -184,14 +192,15 @@ TEST(LiveSummary, AFreeWaitsForTheDrawingsStillReadingTheSummary) {
 
 // A retired slot is not handed out again until its summary is released and
 // the slot recycled, even with every other slot taken; then it comes back
-// with a new generation, and the old handle stays refused.
+// under the next number, and the old handle stays refused.
 TEST(LiveSummary, ARetiredSlotIsNotReusedBeforeItIsRecycled) {
     auto table = std::make_unique<SummaryTable>();
+    Serials serials;
     int summaries[SummaryTable::kSlots] = {};
     std::vector<std::uintptr_t> handles;
-    for (int& s : summaries) handles.push_back(table->add(SummaryKind::Int32, &s));
+    for (int& s : summaries) handles.push_back(table->add(SummaryKind::Int32, &s, serials));
     ASSERT_EQ(std::count(handles.begin(), handles.end(), 0u), 0);
-    EXPECT_EQ(table->add(SummaryKind::Int32, &summaries[0]), 0u) << "every slot taken";
+    EXPECT_EQ(table->add(SummaryKind::Int32, &summaries[0], serials), 0u) << "every slot taken";
 
     const std::uintptr_t old = handles[100];
     const SummaryTable::Retired retired = table->retire(old);
@@ -199,15 +208,49 @@ TEST(LiveSummary, ARetiredSlotIsNotReusedBeforeItIsRecycled) {
     EXPECT_EQ(table->retire(old).summary, nullptr) << "retired twice";
     EXPECT_EQ(table->find(old, SummaryKind::Int32), nullptr);
     EXPECT_EQ(table->read(old, SummaryKind::Int32).summary(), nullptr);
-    EXPECT_EQ(table->add(SummaryKind::Int32, &summaries[0]), 0u) << "the retired slot handed out before its release";
+    EXPECT_EQ(table->add(SummaryKind::Int32, &summaries[0], serials), 0u) << "the retired slot handed out before its release";
 
     table->awaitReaders(retired, pause);
     table->recycle(retired);
-    const std::uintptr_t again = table->add(SummaryKind::UInt16, &summaries[100]);
+    const std::uintptr_t again = table->add(SummaryKind::UInt16, &summaries[100], serials);
     EXPECT_NE(again, 0u);
     EXPECT_NE(again, old);
     EXPECT_EQ(table->read(again, SummaryKind::UInt16).summary(), &summaries[100]);
-    EXPECT_EQ(table->read(old, SummaryKind::Int32).summary(), nullptr) << "the old generation";
+    EXPECT_EQ(table->read(old, SummaryKind::Int32).summary(), nullptr) << "the old number";
+    for (std::size_t k = 0; k < handles.size(); k += 97) {
+        if (k == 100) continue;
+        EXPECT_EQ(table->find(handles[k], SummaryKind::Int32), &summaries[k]) << "found past its hint";
+    }
+}
+
+// Handles are the source's numbers, whatever slot each lies in: a freed one
+// is refused until the numbers come round, and once they have, a number
+// still live is passed over (0 is never a handle).
+TEST(LiveSummary, HandlesAreTheNumbersOfTheSourceAndComeRoundOnlyWithIt) {
+    auto table = std::make_unique<SummaryTable>();
+    int summaries[3] = {};
+    std::uint32_t next = 0xFFFFFFF0u;
+    auto source = [&] { return next++; };
+    const std::uintptr_t kept = table->add(SummaryKind::Int32, &summaries[0], source);
+    EXPECT_EQ(kept, 0xFFFFFFF0u);
+    // Numbers taken elsewhere (another instance of the module) are skipped
+    // by the source, not by the table.
+    next += 5;
+    const std::uintptr_t freed = table->add(SummaryKind::Int32, &summaries[1], source);
+    EXPECT_EQ(freed, 0xFFFFFFF6u);
+    table->remove(freed, pause);
+    EXPECT_EQ(table->read(freed, SummaryKind::Int32).summary(), nullptr);
+    // Round the numbers go: past 0, and past the number still live.
+    std::vector<std::uintptr_t> taken;
+    for (int k = 0; k < 12; ++k) {
+        taken.push_back(table->add(SummaryKind::Int32, &summaries[2], source));
+        table->remove(taken.back(), pause);
+    }
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), 0u), 0);
+    next = 0xFFFFFFF0u;
+    const std::uintptr_t round = table->add(SummaryKind::Int32, &summaries[2], source);
+    EXPECT_EQ(round, 0xFFFFFFF1u) << "the live number passed over";
+    EXPECT_EQ(table->find(kept, SummaryKind::Int32), &summaries[0]);
 }
 
 }  // namespace
