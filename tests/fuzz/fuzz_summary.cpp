@@ -126,6 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     static_cast<std::int32_t>(2 + in.below(300)), 0, 0};
         const test::CaseTable table(records, 1);
         test::RecordingDevice scanned, through;
+        // Now and then into a metafile, where lines leaving the band are cut.
+        scanned.keepsPoints = through.keepsPoints = in.below(4) == 0;
         drawPeaks<Int32Samples>(scanned, host.data(), table.get(), request, settings, kSse2Kernels);
         drawPeaks<Int32Samples>(through, host.data(), table.get(), request, settings, kernels, &summary);
         if (!(scanned.calls == through.calls)) fail("a drawing through the summary differs from the scan");
