@@ -11,18 +11,20 @@ seconds=${1:-3600}
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz=$root/build/sanitize/tests/fuzz
 
-"$root/scripts/deps.sh" test
-(cd "$root" && cmake --preset sanitize >/dev/null &&
-  cmake --build --preset sanitize --target fuzz_draw32 fuzz_draw16 fuzz_apm_writer fuzz_summary -j "$jobs" >/dev/null)
+# The fuzzers and their corpora, as the tests list them.
+fuzzers=$(grep -E '^[a-z]' "$root/tests/fuzz/fuzzers.txt")
+names=$(echo "$fuzzers" | cut -d' ' -f1)
 
-for name in fuzz_draw32 fuzz_draw16 fuzz_apm_writer fuzz_summary; do
-  corpus=draw
-  [ "$name" = fuzz_apm_writer ] && corpus=apm_writer
-  [ "$name" = fuzz_summary ] && corpus=summary
+"$root/scripts/deps.sh" test
+# shellcheck disable=SC2086
+(cd "$root" && cmake --preset sanitize >/dev/null &&
+  cmake --build --preset sanitize --target $names -j "$jobs" >/dev/null)
+
+echo "$fuzzers" | while read -r name _source corpus; do
   mkdir -p "$fuzz/$name-found"
   echo "== $name for $seconds s"
   "$fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$fuzz/$name-" "$fuzz/$name-found" "$root/tests/fuzz/corpus/$corpus" 2>&1 |
+    -artifact_prefix="$fuzz/$name-" "$fuzz/$name-found" "$root/tests/fuzz/corpus/$corpus" </dev/null 2>&1 |
     grep -E '^(stat::|#[0-9]+ +DONE)|ERROR|SUMMARY|property violated|Test unit written'
 done
 echo "== no fuzzer found a fault"

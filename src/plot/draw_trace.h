@@ -7,14 +7,14 @@
 #include <optional>
 
 #include "grafolin.h"
-#include "plot/band.h"
+#include "plot/thinned/band.h"
 #include "plot/device.h"
 #include "plot/frame.h"
-#include "plot/peak_walk.h"
+#include "plot/peaks/peak_walk.h"
 #include "plot/segment_table.h"
-#include "plot/segment_walk.h"
+#include "plot/thinned/segment_walk.h"
 #include "plot/settings.h"
-#include "plot/scan_kernels.h"
+#include "plot/scan/scan_kernels.h"
 #include "plot/trace_request.h"
 
 namespace grafolin {

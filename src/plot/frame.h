@@ -10,7 +10,7 @@
 
 #include "plot/arith.h"
 #include "plot/device.h"
-#include "plot/line_pixels.h"
+#include "plot/peaks/line_pixels.h"
 #include "plot/settings.h"
 #include "plot/trace_request.h"
 

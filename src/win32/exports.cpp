@@ -11,8 +11,8 @@
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "plot/settings.h"
-#include "plot/summary.h"
-#include "plot/summary_table.h"
+#include "plot/summary/summary.h"
+#include "plot/summary/summary_table.h"
 #include "win32_os.h"
 
 #include <new>

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "plot/scan_kernels.h"
+#include "plot/scan/scan_kernels.h"
 
 namespace grafolin {
 

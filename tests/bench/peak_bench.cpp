@@ -24,7 +24,7 @@
 #include "dib_canvas.h"
 #include "emf_records.h"
 #include "grafolin_dll.h"
-#include "plot/scan_kernels.h"
+#include "plot/scan/scan_kernels.h"
 #include "trace_cases.h"
 
 namespace {

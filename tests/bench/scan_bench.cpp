@@ -13,8 +13,8 @@
 #include "counting_device.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
-#include "plot/scan_kernels.h"
-#include "plot/summary.h"
+#include "plot/scan/scan_kernels.h"
+#include "plot/summary/summary.h"
 #include "trace_cases.h"
 
 namespace {

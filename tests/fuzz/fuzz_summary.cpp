@@ -16,7 +16,7 @@
 #include "fuzz_input.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
-#include "plot/summary.h"
+#include "plot/summary/summary.h"
 #include "recording_device.h"
 #include "trace_cases.h"
 

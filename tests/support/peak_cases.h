@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/peak_polyline.h"
+#include "plot/peaks/peak_polyline.h"
 #include "plot/visible_run.h"
 #include "trace_cases.h"
 

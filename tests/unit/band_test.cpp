@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "plot/band.h"
+#include "plot/thinned/band.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "recording_device.h"

@@ -1,7 +1,7 @@
 // The peak walk's column rules as pure functions: where a column ends,
 // which samples a column keeps, and which the segment's last column keeps,
 // at ordinary indices and at both ends of the index range.
-#include "plot/column_rules.h"
+#include "plot/peaks/column_rules.h"
 
 #include <gtest/gtest.h>
 

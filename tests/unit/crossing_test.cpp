@@ -4,7 +4,7 @@
 // rows 0..101, from column 10 to column 11.7 a column step of 1 apart.
 #include <gtest/gtest.h>
 
-#include "plot/band.h"
+#include "plot/thinned/band.h"
 #include "plot/sample_traits.h"
 
 namespace grafolin {

@@ -14,8 +14,8 @@
 
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
-#include "plot/segment_walk.h"
-#include "plot/scan_kernels.h"
+#include "plot/thinned/segment_walk.h"
+#include "plot/scan/scan_kernels.h"
 #include "plot/visible_run.h"
 #include "index_end_cases.h"
 #include "peak_cases.h"

@@ -18,8 +18,8 @@
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
-#include "plot/summary.h"
-#include "plot/summary_table.h"
+#include "plot/summary/summary.h"
+#include "plot/summary/summary_table.h"
 #include "recording_device.h"
 
 namespace grafolin {

@@ -2,7 +2,7 @@
 // rectangle, and the polyline's states (no point yet or after a gap, the
 // current point beyond reach, the current point within reach) through the
 // moves and lines they send.
-#include "plot/peak_polyline.h"
+#include "plot/peaks/peak_polyline.h"
 
 #include <gtest/gtest.h>
 

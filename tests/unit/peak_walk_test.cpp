@@ -13,7 +13,7 @@
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
-#include "plot/scan_kernels.h"
+#include "plot/scan/scan_kernels.h"
 #include "recording_device.h"
 
 namespace grafolin {

@@ -1,7 +1,7 @@
 // The segment walk, seen through a band that records what it is handed,
 // over samples whose values are their own indices; and the visible run it
 // starts from.
-#include "plot/segment_walk.h"
+#include "plot/thinned/segment_walk.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
-#include "plot/summary.h"
+#include "plot/summary/summary.h"
 #include "recording_device.h"
 
 namespace grafolin {

@@ -3,7 +3,7 @@
 // sequences of appends (the array moving between them), both sample types;
 // a sweep that fails each allocation of a create and of an append in turn;
 // and what the levels cost against the samples.
-#include "plot/summary.h"
+#include "plot/summary/summary.h"
 
 #include <gtest/gtest.h>
 

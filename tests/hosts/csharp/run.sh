@@ -8,10 +8,7 @@
 # Grafolin.dll. A machine that cannot reach npm skips with a message, except
 # under CI (CI=true), where that fails.
 #   usage: run.sh x86|x64 GRAFOLIN_DLL WORK_FOLDER WINEPREFIX
-set -euo pipefail
-arch=$1 dll=$2 work=$3 prefix=$4
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
+. "$(dirname "$0")/../prologue.sh" "$@"
 cache=$root/build/csharp-host
 
 . "$root/tests/hosts/pinned_npm.sh"
@@ -40,5 +37,4 @@ printf '{ "runtimeOptions": { "framework": { "name": "Microsoft.NETCore.App", "v
   >"$work/host.runtimeconfig.json"
 cp "$dll" "$work/"
 echo "== $arch: .NET $(ls "$runtime/shared/Microsoft.NETCore.App")"
-"$root/scripts/wine-run.sh" "$prefix" "$runtime/dotnet.exe" "Z:$work/host.dll" "Z:$root/tests/hosts/cases.txt" "Z:$work" \
-  "$("$root/tests/hosts/header_version.sh" "$root/include/grafolin.h")"
+"$root/scripts/wine-run.sh" "$prefix" "$runtime/dotnet.exe" "Z:$work/host.dll" "Z:$cases" "Z:$work" "$header_version"

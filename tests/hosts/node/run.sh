@@ -6,10 +6,7 @@
 # Grafolin.dll. A machine that cannot reach npm skips with a message, except
 # under CI (CI=true), where that fails.
 #   usage: run.sh x86|x64 GRAFOLIN_DLL WORK_FOLDER WINEPREFIX
-set -euo pipefail
-arch=$1 dll=$2 work=$3 prefix=$4
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
+. "$(dirname "$0")/../prologue.sh" "$@"
 cache=$root/build/node-host
 
 . "$root/tests/hosts/pinned_npm.sh"
@@ -24,5 +21,4 @@ cp "$here/host.js" "$cache/host.js"
 rm -rf "$work"
 mkdir -p "$work"
 echo "== $arch: $("$root/scripts/wine-run.sh" "$prefix" "$node" --version | tr -d '\r')"
-"$root/scripts/wine-run.sh" "$prefix" "$node" "Z:$cache/host.js" "Z:$dll" "Z:$root/tests/hosts/cases.txt" "Z:$work" \
-  "$("$root/tests/hosts/header_version.sh" "$root/include/grafolin.h")"
+"$root/scripts/wine-run.sh" "$prefix" "$node" "Z:$cache/host.js" "Z:$dll" "Z:$cases" "Z:$work" "$header_version"

@@ -4,10 +4,7 @@
 # compiles host.pas in Delphi mode and in Free Pascal's default mode for the
 # architecture given, and runs both beside that architecture's Grafolin.dll.
 #   usage: run.sh x86|x64 GRAFOLIN_DLL WORK_FOLDER WINEPREFIX
-set -euo pipefail
-arch=$1 dll=$2 work=$3 prefix=$4
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
+. "$(dirname "$0")/../prologue.sh" "$@"
 
 "$root/scripts/fpc-cross.sh" "$root/build/fpc" >"$work.toolchain.log" 2>&1 || {
   cat "$work.toolchain.log"
@@ -33,7 +30,6 @@ for mode in delphi default; do
   }
   cp "$dll" "$work/$mode/"
   echo "== $arch, $mode mode"
-  "$root/scripts/wine-run.sh" "$prefix" "$work/$mode/host.exe" "Z:$root/tests/hosts/cases.txt" "Z:$work/$mode" \
-    "$("$root/tests/hosts/header_version.sh" "$root/include/grafolin.h")" || status=1
+  "$root/scripts/wine-run.sh" "$prefix" "$work/$mode/host.exe" "Z:$cases" "Z:$work/$mode" "$header_version" || status=1
 done
 exit $status

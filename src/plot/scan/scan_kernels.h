@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plot/scan_avx2.h"
-#include "plot/scan_sse2.h"
+#include "plot/scan/scan_avx2.h"
+#include "plot/scan/scan_sse2.h"
 
 namespace grafolin {
 

@@ -6,7 +6,7 @@
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "peak_cases.h"
-#include "plot/scan_kernels.h"
+#include "plot/scan/scan_kernels.h"
 #include "recording_device.h"
 #include "trace_cases.h"
 

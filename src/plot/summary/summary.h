@@ -23,7 +23,7 @@
 #include <new>
 #include <optional>
 
-#include "plot/scan_kernels.h"
+#include "plot/scan/scan_kernels.h"
 
 namespace grafolin {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "plot/arith.h"
-#include "plot/band.h"
+#include "plot/thinned/band.h"
 #include "plot/sample_traits.h"
 #include "plot/segment_table.h"
 #include "plot/visible_run.h"

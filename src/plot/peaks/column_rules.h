@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "plot/scan_sse2.h"
+#include "plot/scan/sample_extremes.h"
 
 namespace grafolin {
 

@@ -8,21 +8,9 @@
 
 #include <emmintrin.h>
 
+#include "plot/scan/sample_extremes.h"
+
 namespace grafolin {
-
-// The least and greatest sample of a range, as 32-bit values.
-struct SampleRange32 {
-    std::int32_t least;
-    std::int32_t greatest;
-};
-
-// The extremes of a range and the index of each one's first occurrence.
-struct SampleExtremes {
-    std::int32_t least;
-    std::int32_t greatest;
-    std::size_t leastAt;
-    std::size_t greatestAt;
-};
 
 namespace simd {
 

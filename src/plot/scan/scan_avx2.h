@@ -10,7 +10,7 @@
 
 #include <immintrin.h>
 
-#include "plot/scan_sse2.h"
+#include "plot/scan/scan_sse2.h"
 
 #define GRAFOLIN_AVX2 __attribute__((target("avx2")))
 

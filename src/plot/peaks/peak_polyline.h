@@ -29,7 +29,7 @@
 
 #include "plot/arith.h"
 #include "plot/device.h"
-#include "plot/line_pixels.h"
+#include "plot/peaks/line_pixels.h"
 #include "plot/plot_surface.h"
 
 namespace grafolin {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "plot/scan_kernels.h"
-#include "plot/summary.h"
+#include "plot/scan/scan_kernels.h"
+#include "plot/summary/summary.h"
 
 namespace grafolin {
 

@@ -13,9 +13,9 @@
 #include <optional>
 
 #include "plot/arith.h"
-#include "plot/column_rules.h"
-#include "plot/extremes_source.h"
-#include "plot/peak_polyline.h"
+#include "plot/peaks/column_rules.h"
+#include "plot/peaks/extremes_source.h"
+#include "plot/peaks/peak_polyline.h"
 #include "plot/plot_surface.h"
 #include "plot/sample_traits.h"
 #include "plot/segment_table.h"
