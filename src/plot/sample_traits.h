@@ -6,12 +6,17 @@
 //   kWholeColumnCrossings       crossing columns truncated to whole grid columns
 //   kWholeColumnAfterExcursion  an Inside point right after an excursion drawn
 //                               at its column truncated, not at its own column
+//   kKind                       the kind's name where a type is not at hand (a
+//                               summary behind its handle)
 #pragma once
 
 #include <concepts>
 #include <cstdint>
 
 namespace grafolin {
+
+// Every sample kind, by name; None for no summary at all.
+enum class SampleKind : std::uint8_t { None, Int32, UInt16 };
 
 template <typename T>
 concept SampleTraits = requires(typename T::Sample stored, std::int32_t value) {
@@ -20,6 +25,7 @@ concept SampleTraits = requires(typename T::Sample stored, std::int32_t value) {
     { T::standIn(value, value) } -> std::same_as<std::int32_t>;
     { T::kWholeColumnCrossings } -> std::convertible_to<bool>;
     { T::kWholeColumnAfterExcursion } -> std::convertible_to<bool>;
+    { T::kKind } -> std::convertible_to<SampleKind>;
 };
 
 struct Int32Samples {
@@ -29,6 +35,7 @@ struct Int32Samples {
     static constexpr std::int32_t standIn(std::int32_t value, std::int32_t) { return value; }
     static constexpr bool kWholeColumnCrossings = true;
     static constexpr bool kWholeColumnAfterExcursion = true;
+    static constexpr SampleKind kKind = SampleKind::Int32;
 };
 
 // Unsigned 16-bit samples, where 0 is set apart: a first 0 is Below whatever
@@ -44,7 +51,20 @@ struct UInt16Samples {
     }
     static constexpr bool kWholeColumnCrossings = false;
     static constexpr bool kWholeColumnAfterExcursion = false;
+    static constexpr SampleKind kKind = SampleKind::UInt16;
 };
+
+// Calls f(Traits{}) with the traits of a kind named at run time; false for
+// None. The one place a kind's name turns back into its type.
+template <typename F>
+bool withTraitsOf(SampleKind kind, F f) {
+    switch (kind) {
+        case SampleKind::Int32: f(Int32Samples{}); return true;
+        case SampleKind::UInt16: f(UInt16Samples{}); return true;
+        case SampleKind::None: break;
+    }
+    return false;
+}
 
 static_assert(SampleTraits<Int32Samples> && SampleTraits<UInt16Samples>);
 

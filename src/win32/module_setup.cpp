@@ -6,8 +6,8 @@ namespace grafolin {
 namespace {
 
 const ScanKernels* chosenKernels = &kSse2Kernels;
-CRITICAL_SECTION fileCommits;
-CRITICAL_SECTION summaryChanges;
+// By ModuleLock's number: the file commits, the summary changes.
+CRITICAL_SECTION sections[2];
 
 // A diagnostic: GRAFOLIN_SIMD=sse2 holds the module to the baseline kernels
 // on any processor, so that they can be tried where AVX2 runs.
@@ -52,8 +52,7 @@ void closeSerialCount() {
 }  // namespace
 
 void setUpModule() {
-    InitializeCriticalSection(&fileCommits);
-    InitializeCriticalSection(&summaryChanges);
+    for (CRITICAL_SECTION& section : sections) InitializeCriticalSection(&section);
     chosenKernels = &chooseScanKernels(baselineKernelsAsked());
     openSerialCount();
 }
@@ -61,8 +60,7 @@ void setUpModule() {
 void tearDownModule(bool unloading) {
     if (unloading) releaseLiveSummaries();
     closeSerialCount();
-    DeleteCriticalSection(&summaryChanges);
-    DeleteCriticalSection(&fileCommits);
+    for (CRITICAL_SECTION& section : sections) DeleteCriticalSection(&section);
 }
 
 std::uint32_t nextSummarySerial() {
@@ -71,10 +69,17 @@ std::uint32_t nextSummarySerial() {
 
 const ScanKernels& moduleScanKernels() { return *chosenKernels; }
 
-void lockFileCommits() { EnterCriticalSection(&fileCommits); }
-void unlockFileCommits() { LeaveCriticalSection(&fileCommits); }
+void ModuleLock::lock() { EnterCriticalSection(&sections[which_]); }
+void ModuleLock::unlock() { LeaveCriticalSection(&sections[which_]); }
 
-void lockSummaryChanges() { EnterCriticalSection(&summaryChanges); }
-void unlockSummaryChanges() { LeaveCriticalSection(&summaryChanges); }
+ModuleLock& fileCommitLock() {
+    static ModuleLock lock(0);
+    return lock;
+}
+
+ModuleLock& summaryChangeLock() {
+    static ModuleLock lock(1);
+    return lock;
+}
 
 }  // namespace grafolin

@@ -20,23 +20,46 @@ void tearDownModule(bool unloading);
 // instance takes another's handles or one from before an unload.
 std::uint32_t nextSummarySerial();
 
-// Frees the summaries still live (exports.cpp, which keeps them).
+// Frees the summaries still live (summary_exports.cpp, which keeps them).
 void releaseLiveSummaries();
 
 const ScanKernels& moduleScanKernels();
+
+// One of the module's locks: lock() and unlock() (a BasicLockable, as the
+// summary table's free takes one), or Holding for a scope.
+class ModuleLock {
+public:
+    void lock();
+    void unlock();
+
+private:
+    friend ModuleLock& fileCommitLock();
+    friend ModuleLock& summaryChangeLock();
+    explicit constexpr ModuleLock(int which) : which_(which) {}
+    int which_;
+};
 
 // Held for each replace and move onto a requested name, so that saves from
 // the threads of one process commit one at a time: the platform's replace
 // moves the old file aside before it moves the new one in, and a second
 // replace of the same name in that moment fails and leaves the platform's
 // own temporary file behind.
-void lockFileCommits();
-void unlockFileCommits();
+ModuleLock& fileCommitLock();
 
 // Held by create, append, update and free, so that a process's changes to
 // its summaries (and to the table of them) happen one at a time; never by a
 // drawing.
-void lockSummaryChanges();
-void unlockSummaryChanges();
+ModuleLock& summaryChangeLock();
+
+class Holding {
+public:
+    explicit Holding(ModuleLock& lock) : lock_(lock) { lock_.lock(); }
+    ~Holding() { lock_.unlock(); }
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+
+private:
+    ModuleLock& lock_;
+};
 
 }  // namespace grafolin

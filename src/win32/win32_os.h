@@ -11,15 +11,6 @@
 
 namespace grafolin {
 
-// One replace or move onto a requested name at a time (see module_setup.h).
-class FileCommitLock {
-public:
-    FileCommitLock() { lockFileCommits(); }
-    ~FileCommitLock() { unlockFileCommits(); }
-    FileCommitLock(const FileCommitLock&) = delete;
-    FileCommitLock& operator=(const FileCommitLock&) = delete;
-};
-
 static_assert(kMapModeText == MM_TEXT && kMapModeLoEnglish == MM_LOENGLISH, "the writer's mapping modes must be GDI's");
 static_assert(kNoFile == INVALID_FILE_ATTRIBUTES && kDirectoryAttribute == FILE_ATTRIBUTE_DIRECTORY &&
                   kCharacterFileType == FILE_TYPE_CHAR && kPipeFileType == FILE_TYPE_PIPE && kMaxPath == MAX_PATH,
@@ -88,7 +79,7 @@ public:
     // only a handle that does not share deletion makes that fail with a
     // sharing violation.
     bool heldWithoutDeleteSharing(const char* name) {
-        const FileCommitLock one;  // never while another save's replace or move runs
+        const Holding one(fileCommitLock());  // never while another save's replace or move runs
         HANDLE probe = CreateFileA(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe != INVALID_HANDLE_VALUE) {
@@ -105,12 +96,12 @@ public:
         const DWORD t = GetFullPathNameA(target, MAX_PATH, fullTarget, nullptr);
         const DWORD r = GetFullPathNameA(replacement, MAX_PATH, fullReplacement, nullptr);
         const bool full = t > 0 && t < MAX_PATH && r > 0 && r < MAX_PATH;
-        const FileCommitLock one;
+        const Holding one(fileCommitLock());
         return ReplaceFileA(full ? fullTarget : target, full ? fullReplacement : replacement, nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
     }
     bool moveFile(const char* from, const char* to) {
-        const FileCommitLock one;
+        const Holding one(fileCommitLock());
         return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
     }
     bool deleteFile(const char* name) { return DeleteFileA(name) != FALSE; }

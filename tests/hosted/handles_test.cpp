@@ -65,10 +65,11 @@ struct SecondCopy {
 
     void load() {
         module = LoadLibraryA(path().c_str());
-        create = reinterpret_cast<decltype(create)>(GetProcAddress(module, GRAFOLIN_DECORATED_NAME(DrawSummaryCreate, 8)));
-        append = reinterpret_cast<decltype(append)>(GetProcAddress(module, GRAFOLIN_DECORATED_NAME(DrawSummaryAppend, 12)));
-        free = reinterpret_cast<decltype(free)>(GetProcAddress(module, GRAFOLIN_DECORATED_NAME(DrawSummaryFree, 4)));
+        create = reinterpret_cast<decltype(create)>(find(GRAFOLIN_DECORATED_NAME(DrawSummaryCreate, 8)));
+        append = reinterpret_cast<decltype(append)>(find(GRAFOLIN_DECORATED_NAME(DrawSummaryAppend, 12)));
+        free = reinterpret_cast<decltype(free)>(find(GRAFOLIN_DECORATED_NAME(DrawSummaryFree, 4)));
     }
+    void* find(const char* name) const { return reinterpret_cast<void*>(GetProcAddress(module, name)); }
     void unload() {
         FreeLibrary(module);
         module = nullptr;

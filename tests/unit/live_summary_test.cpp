@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -57,6 +58,9 @@ std::vector<test::DeviceCall> drawn(const test::TraceCase& c, const std::int32_t
     return device.calls;
 }
 
+// A release for summaries that are not really summaries here.
+void ignore(SampleKind, void*) {}
+
 // Handle numbers in turn, as the module's per-process count gives them.
 struct Serials {
     std::uint32_t next = 0;
@@ -87,18 +91,24 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
     // still read it.
     std::thread appender([&] {
         HeapMemory memory;
+        // Freed as the module frees: under the lock of summary changes, the
+        // drawings waited for without it.
+        std::mutex changes;
+        auto release = [&](SampleKind, void* freed) {
+            auto* old = static_cast<SampleSummary<std::int32_t>*>(freed);
+            old->releaseAll(memory);
+            delete old;
+        };
         while (drawersStarted.load() < kDrawers) pause();
         test::CaseRandom batches(5);
         std::uintptr_t previous = 0;
         for (int round = 0; round < kRounds; ++round) {
             auto* summary = new SampleSummary<std::int32_t>();
-            const std::uintptr_t handle = table->add(SummaryKind::Int32, summary, serials);
+            const std::uintptr_t handle = table->add(SampleKind::Int32, summary, serials);
             if (handle == 0) ++appenderFaults;
             current.store(handle);
             if (previous != 0) {
-                auto* old = static_cast<SampleSummary<std::int32_t>*>(table->remove(previous, pause));
-                old->releaseAll(memory);
-                delete old;
+                table->free(previous, changes, pause, release);
             }
             for (std::int32_t have = 0; have < n;) {
                 have = std::min(n, have + batches.between(1, 3000));
@@ -108,9 +118,7 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
             previous = handle;
         }
         done.store(true);
-        auto* last = static_cast<SampleSummary<std::int32_t>*>(table->remove(previous, pause));
-        last->releaseAll(memory);
-        delete last;
+        table->free(previous, changes, pause, release);
     });
 
     struct Seen {
@@ -125,7 +133,7 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
             drawersStarted.fetch_add(1);
             for (std::size_t k = static_cast<std::size_t>(d); !done.load(); ++k) {
                 const std::size_t which = k % cases.size();
-                const SummaryTable::Reading reading = table->read(current.load(), SummaryKind::Int32);
+                const SummaryTable::Reading reading = table->read(current.load(), SampleKind::Int32);
                 const auto* summary = static_cast<const SampleSummary<std::int32_t>*>(reading.summary());
                 const std::int32_t before = summary != nullptr ? summary->count() : -1;
                 const auto calls = drawn(cases[which], samples.data(), summary);
@@ -167,27 +175,30 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
 TEST(LiveSummary, AFreeWaitsForTheDrawingsStillReadingTheSummary) {
     auto table = std::make_unique<SummaryTable>();
     Serials serials;
+    std::mutex changes;
     int summary = 0;  // any object stands for a summary here
-    const std::uintptr_t handle = table->add(SummaryKind::Int32, &summary, serials);
+    const std::uintptr_t handle = table->add(SampleKind::Int32, &summary, serials);
     std::atomic<bool> removed{false};
     std::thread freer;
     {
-        const SummaryTable::Reading reading = table->read(handle, SummaryKind::Int32);
+        const SummaryTable::Reading reading = table->read(handle, SampleKind::Int32);
         ASSERT_EQ(reading.summary(), &summary);
-        EXPECT_EQ(table->read(handle, SummaryKind::UInt16).summary(), nullptr) << "the other sample type";
+        EXPECT_EQ(table->read(handle, SampleKind::UInt16).summary(), nullptr) << "the other sample type";
         freer = std::thread([&] {
-            if (table->remove(handle, pause) == &summary) removed.store(true);
+            void* released = nullptr;
+            const bool freed = table->free(handle, changes, pause, [&](SampleKind, void* s) { released = s; });
+            if (freed && released == &summary) removed.store(true);
         });
         // A drawing that starts once the free has begun finds nothing.
-        while (table->find(handle, SummaryKind::Int32) != nullptr) pause();
-        EXPECT_EQ(table->read(handle, SummaryKind::Int32).summary(), nullptr);
+        while (table->find(handle, SampleKind::Int32) != nullptr) pause();
+        EXPECT_EQ(table->read(handle, SampleKind::Int32).summary(), nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(removed.load()) << "the free returned while a drawing still read the summary";
     }
     freer.join();
     EXPECT_TRUE(removed.load());
-    EXPECT_EQ(table->read(handle, SummaryKind::Int32).summary(), nullptr);
-    EXPECT_EQ(table->remove(handle, pause), nullptr) << "freed twice";
+    EXPECT_EQ(table->read(handle, SampleKind::Int32).summary(), nullptr);
+    EXPECT_FALSE(table->free(handle, changes, pause, ignore)) << "freed twice";
 }
 
 // A retired slot is not handed out again until its summary is released and
@@ -198,28 +209,28 @@ TEST(LiveSummary, ARetiredSlotIsNotReusedBeforeItIsRecycled) {
     Serials serials;
     int summaries[SummaryTable::kSlots] = {};
     std::vector<std::uintptr_t> handles;
-    for (int& s : summaries) handles.push_back(table->add(SummaryKind::Int32, &s, serials));
+    for (int& s : summaries) handles.push_back(table->add(SampleKind::Int32, &s, serials));
     ASSERT_EQ(std::count(handles.begin(), handles.end(), 0u), 0);
-    EXPECT_EQ(table->add(SummaryKind::Int32, &summaries[0], serials), 0u) << "every slot taken";
+    EXPECT_EQ(table->add(SampleKind::Int32, &summaries[0], serials), 0u) << "every slot taken";
 
     const std::uintptr_t old = handles[100];
     const SummaryTable::Retired retired = table->retire(old);
     ASSERT_EQ(retired.summary, &summaries[100]);
     EXPECT_EQ(table->retire(old).summary, nullptr) << "retired twice";
-    EXPECT_EQ(table->find(old, SummaryKind::Int32), nullptr);
-    EXPECT_EQ(table->read(old, SummaryKind::Int32).summary(), nullptr);
-    EXPECT_EQ(table->add(SummaryKind::Int32, &summaries[0], serials), 0u) << "the retired slot handed out before its release";
+    EXPECT_EQ(table->find(old, SampleKind::Int32), nullptr);
+    EXPECT_EQ(table->read(old, SampleKind::Int32).summary(), nullptr);
+    EXPECT_EQ(table->add(SampleKind::Int32, &summaries[0], serials), 0u) << "the retired slot handed out before its release";
 
     table->awaitReaders(retired, pause);
     table->recycle(retired);
-    const std::uintptr_t again = table->add(SummaryKind::UInt16, &summaries[100], serials);
+    const std::uintptr_t again = table->add(SampleKind::UInt16, &summaries[100], serials);
     EXPECT_NE(again, 0u);
     EXPECT_NE(again, old);
-    EXPECT_EQ(table->read(again, SummaryKind::UInt16).summary(), &summaries[100]);
-    EXPECT_EQ(table->read(old, SummaryKind::Int32).summary(), nullptr) << "the old number";
+    EXPECT_EQ(table->read(again, SampleKind::UInt16).summary(), &summaries[100]);
+    EXPECT_EQ(table->read(old, SampleKind::Int32).summary(), nullptr) << "the old number";
     for (std::size_t k = 0; k < handles.size(); k += 97) {
         if (k == 100) continue;
-        EXPECT_EQ(table->find(handles[k], SummaryKind::Int32), &summaries[k]) << "found past its hint";
+        EXPECT_EQ(table->find(handles[k], SampleKind::Int32), &summaries[k]) << "found past its hint";
     }
 }
 
@@ -228,29 +239,30 @@ TEST(LiveSummary, ARetiredSlotIsNotReusedBeforeItIsRecycled) {
 // still live is passed over (0 is never a handle).
 TEST(LiveSummary, HandlesAreTheNumbersOfTheSourceAndComeRoundOnlyWithIt) {
     auto table = std::make_unique<SummaryTable>();
+    std::mutex changes;
     int summaries[3] = {};
     std::uint32_t next = 0xFFFFFFF0u;
     auto source = [&] { return next++; };
-    const std::uintptr_t kept = table->add(SummaryKind::Int32, &summaries[0], source);
+    const std::uintptr_t kept = table->add(SampleKind::Int32, &summaries[0], source);
     EXPECT_EQ(kept, 0xFFFFFFF0u);
     // Numbers taken elsewhere (another instance of the module) are skipped
     // by the source, not by the table.
     next += 5;
-    const std::uintptr_t freed = table->add(SummaryKind::Int32, &summaries[1], source);
+    const std::uintptr_t freed = table->add(SampleKind::Int32, &summaries[1], source);
     EXPECT_EQ(freed, 0xFFFFFFF6u);
-    table->remove(freed, pause);
-    EXPECT_EQ(table->read(freed, SummaryKind::Int32).summary(), nullptr);
+    table->free(freed, changes, pause, ignore);
+    EXPECT_EQ(table->read(freed, SampleKind::Int32).summary(), nullptr);
     // Round the numbers go: past 0, and past the number still live.
     std::vector<std::uintptr_t> taken;
     for (int k = 0; k < 12; ++k) {
-        taken.push_back(table->add(SummaryKind::Int32, &summaries[2], source));
-        table->remove(taken.back(), pause);
+        taken.push_back(table->add(SampleKind::Int32, &summaries[2], source));
+        table->free(taken.back(), changes, pause, ignore);
     }
     EXPECT_EQ(std::count(taken.begin(), taken.end(), 0u), 0);
     next = 0xFFFFFFF0u;
-    const std::uintptr_t round = table->add(SummaryKind::Int32, &summaries[2], source);
+    const std::uintptr_t round = table->add(SampleKind::Int32, &summaries[2], source);
     EXPECT_EQ(round, 0xFFFFFFF1u) << "the live number passed over";
-    EXPECT_EQ(table->find(kept, SummaryKind::Int32), &summaries[0]);
+    EXPECT_EQ(table->find(kept, SampleKind::Int32), &summaries[0]);
 }
 
 }  // namespace

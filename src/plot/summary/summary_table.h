@@ -21,9 +21,9 @@
 #include <atomic>
 #include <cstdint>
 
-namespace grafolin {
+#include "plot/sample_traits.h"
 
-enum class SummaryKind : std::uint8_t { None, Int32, UInt16 };
+namespace grafolin {
 
 class SummaryTable {
     struct Slot;
@@ -55,7 +55,7 @@ public:
     // numbers that names no live summary (one could only after the numbers
     // come round, 2^32 creates on); 0 when every slot is taken.
     template <typename NextSerial>
-    std::uintptr_t add(SummaryKind kind, void* summary, NextSerial&& nextSerial) {
+    std::uintptr_t add(SampleKind kind, void* summary, NextSerial&& nextSerial) {
         std::uint32_t index = 0;
         if (recycled_ > 0) {
             index = recycledSlots_[--recycled_];
@@ -81,23 +81,23 @@ public:
 
     // The summary a handle names, if it is live and of that kind; for the
     // one thread that adds and retires.
-    void* find(std::uintptr_t handle, SummaryKind kind) const {
+    void* find(std::uintptr_t handle, SampleKind kind) const {
         const Slot* slot = live(handle);
         return slot != nullptr && slot->kind.load(std::memory_order_relaxed) == kind
                    ? slot->summary.load(std::memory_order_relaxed)
                    : nullptr;
     }
 
-    SummaryKind kindOf(std::uintptr_t handle) const {
+    SampleKind kindOf(std::uintptr_t handle) const {
         const Slot* slot = live(handle);
-        return slot != nullptr ? slot->kind.load(std::memory_order_relaxed) : SummaryKind::None;
+        return slot != nullptr ? slot->kind.load(std::memory_order_relaxed) : SampleKind::None;
     }
 
     // For a drawing on any thread: the slot found, counted among its
     // readers, then the handle checked again, so that a remove either sees
     // this reader or has already taken the summary out of the table (both
     // sequentially consistent, as the two sides of that handshake must be).
-    Reading read(std::uintptr_t handle, SummaryKind kind) {
+    Reading read(std::uintptr_t handle, SampleKind kind) {
         Slot* slot = const_cast<Slot*>(live(handle));  // null for 0, the drawings without a summary
         if (slot == nullptr) return Reading(nullptr, nullptr);
         slot->readers.fetch_add(1, std::memory_order_seq_cst);
@@ -140,10 +140,31 @@ public:
     // released. For the one thread that adds and retires.
     void recycle(const Retired& retired) {
         Slot& slot = slots_[retired.slot];
-        slot.kind.store(SummaryKind::None, std::memory_order_relaxed);
+        slot.kind.store(SampleKind::None, std::memory_order_relaxed);
         slot.summary.store(nullptr, std::memory_order_relaxed);
         slot.retired = false;
         recycledSlots_[recycled_++] = retired.slot;
+    }
+
+    // Frees the summary a handle names, as the module's free does: taken
+    // out under the caller's lock (so that no create, append or update runs
+    // on it meanwhile), waited for without the lock while drawings still
+    // read it (calls on other summaries go on), handed to release(kind,
+    // summary), and its slot recycled under the lock again. False when the
+    // handle names none.
+    template <typename Lock, typename Pause, typename Release>
+    bool free(std::uintptr_t handle, Lock& lock, Pause pause, Release release) {
+        lock.lock();
+        const SampleKind kind = kindOf(handle);
+        const Retired retired = retire(handle);
+        lock.unlock();
+        if (retired.summary == nullptr) return false;
+        awaitReaders(retired, pause);
+        release(kind, retired.summary);
+        lock.lock();
+        recycle(retired);
+        lock.unlock();
+        return true;
     }
 
     // Hands every summary still in the table (live or retired) to
@@ -156,7 +177,7 @@ public:
             void* summary = slot.summary.load(std::memory_order_relaxed);
             if (summary != nullptr) release(slot.kind.load(std::memory_order_relaxed), summary);
             slot.handle.store(0, std::memory_order_relaxed);
-            slot.kind.store(SummaryKind::None, std::memory_order_relaxed);
+            slot.kind.store(SampleKind::None, std::memory_order_relaxed);
             slot.summary.store(nullptr, std::memory_order_relaxed);
             slot.retired = false;
         }
@@ -164,21 +185,11 @@ public:
         recycled_ = 0;
     }
 
-    // All three at once, for a caller with no lock to let go of meanwhile.
-    template <typename Pause>
-    void* remove(std::uintptr_t handle, Pause pause) {
-        const Retired retired = retire(handle);
-        if (retired.summary == nullptr) return nullptr;
-        awaitReaders(retired, pause);
-        recycle(retired);
-        return retired.summary;
-    }
-
 private:
     // All zero when the module loads: no slot in use.
     struct Slot {
         std::atomic<std::uintptr_t> handle;  // the live summary's handle, 0 when the slot is free
-        std::atomic<SummaryKind> kind;
+        std::atomic<SampleKind> kind;
         std::atomic<void*> summary;
         std::atomic<std::uint32_t> readers;  // drawings holding the slot
         bool retired;                        // taken out, not yet recycled: not to be reused
@@ -187,7 +198,7 @@ private:
     // Where the slot of a handle lies: its hint first (the slot the last
     // handle with the same low bits went to), then every slot in use.
     const Slot* live(std::uintptr_t handle) const {
-        if (handle == 0 || static_cast<std::uint64_t>(handle) > 0xFFFFFFFFu) return nullptr;
+        if (handle == 0 || handle != static_cast<std::uint32_t>(handle)) return nullptr;  // a number of 32 bits
         const std::uint32_t hint = hints_[handle & (kHints - 1)].load(std::memory_order_acquire);
         if (hint < kSlots && slots_[hint].handle.load(std::memory_order_acquire) == handle) return &slots_[hint];
         const std::uint32_t used = used_.load(std::memory_order_acquire);
