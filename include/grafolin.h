@@ -51,11 +51,25 @@
  * drawing offset), the summaries a host creates, and the count their
  * handles are numbered by (four bytes of memory named after the process,
  * Local\Grafolin.SummaryHandles.<process id in 8 hex digits>, shared by the
- * instances of the module in that process), and nothing else. It
- * starts no threads, keeps no pointer after a call returns but the samples'
- * address a summary is given, and writes no file except the one it is asked
- * to write. The settings are plain variables without a lock: change them
- * and draw from one thread at a time.
+ * instances of the module in that process), and nothing else. It starts no
+ * threads, keeps no pointer after a call returns but the samples' address a
+ * summary is given, and writes no file except the one it is asked to write.
+ *
+ * Threads (the one statement of what may run at once; the README and the
+ * code point here):
+ *   - Drawing calls may run on any number of threads at once, each into its
+ *     own device context, through one summary too, while one thread appends
+ *     to that summary. No drawing takes a lock.
+ *   - The settings are plain variables every drawing reads: call
+ *     DrawSetReso and DrawSetOffset only while no drawing runs.
+ *   - Create, append, update and free take one lock of the module's, so
+ *     calls of theirs from several threads happen one at a time. Free waits,
+ *     outside that lock, until the drawings already running through its
+ *     summary have finished (one that starts after it reads the samples).
+ *     Update must not run while its summary is drawn through: hold it back
+ *     with a lock of the host's own.
+ *   - Saves may run on several threads at once; those of one process to one
+ *     name commit one at a time (see CreateAPMFile).
  */
 #ifndef GRAFOLIN_H
 #define GRAFOLIN_H
@@ -378,20 +392,12 @@ int32_t GRAFOLIN_CALL GrafolinVersion(void);
  * never while drawing; when it runs out the call returns 0 and the summary
  * is as it was.
  *
- * Threads. Any number of threads may draw through one summary at once, each
- * into its own device context, while one thread appends to it: a drawing
- * takes the summarised count once, at its start; what lies below it comes
- * from the summary, which an append never moves or changes, and what the
- * segments reach beyond it is read from the samples. Every drawing makes
- * DrawGraphPeaks's calls, whatever count it took. No drawing takes a lock.
- * (DrawSetReso and DrawSetOffset change what every drawing uses: call them
- * while no drawing runs.)
- * Create, append, update and free take one lock of the module's, so calls of
- * theirs from several threads happen one at a time. Free waits until the
- * drawings already running through that summary have finished (a drawing
- * that starts after it reads the samples), outside that lock, so calls on
- * other summaries go on meanwhile; update must not run while the
- * summary is drawn through (hold it back with a lock of the host's own).
+ * Live data (which calls may run at once: see Threads at the top): a
+ * drawing takes the summarised count once, at its start; what lies below
+ * it comes from the summary, which an append never moves or changes, and
+ * what the segments reach beyond it is read from the samples. Every drawing
+ * makes DrawGraphPeaks's calls, whatever count it took.
+ *
  * What the host keeps stable: the array's address (the one last passed to
  * create, append or update: a drawing given another pointer reads the
  * samples) and the values below the count it last passed, except through

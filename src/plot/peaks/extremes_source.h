@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "plot/record_bound.h"
 #include "plot/scan/scan_kernels.h"
 #include "plot/summary/summary.h"
 
@@ -50,11 +51,11 @@ public:
 
     bool covers(std::int32_t a, std::int32_t b) const { return a >= 0 && b < view_.count; }
 
-    // The same source for a record whose last drawn sample is `last`: the
-    // summary reads no sample past it ahead of the columns.
-    SummarySource readingNoFurtherThan(std::int32_t last) const {
+    // The same source for one record: the summary reads no sample past
+    // the record's bound ahead of the columns.
+    SummarySource within(RecordBound record) const {
         SummarySource bounded = *this;
-        bounded.readsBelow_ = last < view_.count ? static_cast<std::int64_t>(last) + 1 : view_.count;
+        bounded.bound_ = record.below(view_.count);
         return bounded;
     }
 
@@ -62,7 +63,7 @@ public:
     // samples are all it could read, so they are read at once.
     SampleExtremes extremes(std::int32_t a, std::int32_t b) const {
         const bool holdsABlock = static_cast<std::int64_t>(b) - a + 1 >= kSummaryBlock;
-        return holdsABlock && covers(a, b) ? summary_.extremes(view_, kernels_, a, b, readsBelow_)
+        return holdsABlock && covers(a, b) ? summary_.extremes(view_, kernels_, a, b, bound_)
                                            : scan_.extremes(a, b);
     }
 
@@ -76,7 +77,7 @@ private:
     typename SampleSummary<Sample>::View view_;
     const ScanKernels& kernels_;
     ScanSource<Sample> scan_;
-    std::int64_t readsBelow_ = view_.count;  // samples the summary may read ahead of the columns
+    RecordBound bound_{view_.count};  // what the summary may read ahead of the columns
 };
 
 }  // namespace grafolin

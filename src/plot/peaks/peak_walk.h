@@ -17,6 +17,7 @@
 #include "plot/peaks/extremes_source.h"
 #include "plot/peaks/peak_polyline.h"
 #include "plot/plot_surface.h"
+#include "plot/record_bound.h"
 #include "plot/sample_traits.h"
 #include "plot/segment_table.h"
 #include "plot/visible_run.h"
@@ -90,7 +91,7 @@ public:
         if (!run || run->lastDrawn <= run->firstDrawn) return;  // a single point draws nothing
         const std::int32_t first = run->firstDrawn;
         const auto last = static_cast<std::int32_t>(run->lastDrawn);  // above firstDrawn, so a 32-bit index
-        const auto source = withinRecord(anySource, last);
+        const auto source = withinRecord(anySource, RecordBound::through(last));
         SampleColumns<Frame> columns(s, viewStart, frame_, reach_);
 
         polyline_.start({columns.deviceX(first), deviceY(valueAt(first))});
@@ -149,9 +150,9 @@ private:
     // pages where the next columns end) reads no further than the record's
     // last drawn sample: no sample outside the record is ever read.
     template <ExtremesSource Source>
-    static auto withinRecord(const Source& source, std::int32_t last) {
-        if constexpr (requires { source.readingNoFurtherThan(last); }) {
-            return source.readingNoFurtherThan(last);
+    static auto withinRecord(const Source& source, RecordBound record) {
+        if constexpr (requires { source.within(record); }) {
+            return source.within(record);
         } else {
             return source;
         }

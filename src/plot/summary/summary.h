@@ -23,6 +23,7 @@
 #include <new>
 #include <optional>
 
+#include "plot/record_bound.h"
 #include "plot/scan/scan_kernels.h"
 
 namespace grafolin {
@@ -221,18 +222,18 @@ public:
     // count), each with the offset from a of its first occurrence.
     SampleExtremes extremes(const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
         const View v = view();
-        return extremes(v, kernels, a, b, v.count);
+        return extremes(v, kernels, a, b, RecordBound{v.count});
     }
     // A call of its own, not inlined into the walk's flattened column: one
     // copy of it serves every column.
-    // Ahead of the range it reads samples below readsBelow only (at most
-    // the view's count): a drawing passes its record's end.
+    // Ahead of the range it reads only samples the bound holds (and below
+    // the view's count): a drawing passes its record's.
     [[gnu::noinline]] SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a,
-                                              std::int32_t b, std::int64_t readsBelow) const {
+                                              std::int32_t b, RecordBound bound) const {
         const std::int64_t width = static_cast<std::int64_t>(b) - a + 1;
         if (width >= kFetchAheadFrom) {
             prefetchAround(view, b + width);
-            touchPagesAround(view, b + kTouchAhead * width, readsBelow);
+            touchPagesAround(view, b + kTouchAhead * width, bound);
         }
         Extremes found;
         forEachRun(
@@ -400,10 +401,10 @@ private:
     // Shorter columns end within a few blocks of each other, where the
     // samples stream and fetching ahead gains nothing.
     static constexpr std::int64_t kFetchAheadFrom = 4 * kSummaryBlock;
-    void touchPagesAround(const View& view, std::int64_t sample, std::int64_t readsBelow) const {
+    void touchPagesAround(const View& view, std::int64_t sample, RecordBound bound) const {
         if (sample >= view.count) return;
         auto read = [](const Sample& s) { return static_cast<std::uint32_t>(*static_cast<const volatile Sample*>(&s)); };
-        std::uint32_t sink = sample < readsBelow ? read(view.samples[sample]) : 0;
+        std::uint32_t sink = bound.holds(sample) ? read(view.samples[sample]) : 0;
         for (int level = 0; level < kSummaryLevels; ++level) {
             const std::int64_t index = sample / summarySpan(level);
             if (index >= entriesBelow(view.count, level)) break;
