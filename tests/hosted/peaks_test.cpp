@@ -169,7 +169,7 @@ HOSTED_TEST(peaks, AnyWorldTransformKeepsThePixelsOfEverySamplesPolyline) {
     std::vector<TraceCase> cases;
     const auto generated = grafolin::test::peakCases(24, 20000);
     for (std::size_t n = 0; n < generated.size(); ++n) {
-        if (n % 8 != 3) cases.push_back(generated[n]);  // far values: cut at the reach, which the logical reference does not do
+        if (grafolin::test::peakKind(n) != grafolin::test::PeakKind::FarValues) cases.push_back(generated[n]);  // far values: cut at the reach, which the logical reference does not do
     }
     for (const std::vector<std::int32_t>& column : {std::vector<std::int32_t>{40, 89, 40, 88},
                                                     std::vector<std::int32_t>{8, 5, 7, 5},

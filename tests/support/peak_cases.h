@@ -1,17 +1,18 @@
 // Drawing cases for the peak-preserving traces, and the every-sample
 // reference they are held to: the device points of every sample in view,
 // worked out from the rules as a host developer reads them in the header,
-// with no code of the core's walk. Shared by the native tests, the hosted
+// with no code of the core's walk (only the margins' named constants). Shared by the native tests, the hosted
 // pixel comparisons and the cross-build comparison.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "plot/peaks/peak_polyline.h"
-#include "plot/visible_run.h"
 #include "trace_cases.h"
 
 namespace grafolin::test {
@@ -56,22 +57,33 @@ inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
     const double x0 = referenceTrunc(deviceX(0.0)), x1 = referenceTrunc(deviceX(gridWidth - 1.0));
     trace.bandLow = static_cast<std::int32_t>(y0 < y1 ? y0 : y1);
     trace.bandHigh = static_cast<std::int32_t>(y0 < y1 ? y1 : y0);
-    const ReachRectangle reach = reachAround(x0, x1, trace.bandLow, trace.bandHigh);
-    trace.reachLeft = reach.left;
-    trace.reachRight = reach.right;
-    trace.reachBottom = reach.bottom;
-    trace.reachTop = reach.top;
-    const PixelBox box = clipBoxAround(static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1), trace.bandLow,
-                                       trace.bandHigh);
-    trace.clipLeft = static_cast<std::int32_t>(box.left);
-    trace.clipRight = static_cast<std::int32_t>(box.right);
+    // The reach: the band's rows and the view's columns widened by the far
+    // margin; the clip's columns: the view's widened by the column margin.
+    trace.reachLeft = std::min(x0, x1) - kFarMargin;
+    trace.reachRight = std::max(x0, x1) + kFarMargin;
+    trace.reachBottom = trace.bandLow - kFarMargin;
+    trace.reachTop = trace.bandHigh + kFarMargin;
+    trace.clipLeft = static_cast<std::int32_t>(std::min(x0, x1)) - kClipColumnMargin;
+    trace.clipRight = static_cast<std::int32_t>(std::max(x0, x1)) + kClipColumnMargin;
 
     for (std::int32_t k = 0; k < c.count && k < static_cast<std::int32_t>(c.segments.size()); ++k) {
         const SegmentRecord& s = c.segments[static_cast<std::size_t>(k)];
-        const auto run = visibleRun(s, r.viewStart, r.viewEnd, posPerColumn);
-        if (!run || run->lastDrawn <= run->firstDrawn) continue;
+        // The samples in view: from the last at or before viewStart to the
+        // first at or after viewEnd, each counted in whole steps from the
+        // record's ends and kept inside the record.
+        if (!(s.step > 0.0) || s.lastIndex < s.firstIndex || s.startPos > r.viewEnd || s.endPos < r.viewStart) continue;
+        std::int64_t firstDrawn = s.firstIndex, lastDrawn = s.lastIndex;
+        if (s.startPos < r.viewStart) {
+            const double skipped = std::trunc((static_cast<double>(r.viewStart) - s.startPos) / s.step);
+            firstDrawn = std::min<std::int64_t>(s.firstIndex + static_cast<std::int64_t>(skipped), s.lastIndex);
+        }
+        if (s.endPos > r.viewEnd) {
+            const double cut = std::trunc((static_cast<double>(s.endPos) - r.viewEnd) / s.step);
+            lastDrawn = std::max<std::int64_t>(s.lastIndex - static_cast<std::int64_t>(cut), s.firstIndex - 1LL);
+        }
+        if (lastDrawn <= firstDrawn) continue;
         std::vector<ReferencePoint> points;
-        for (std::int64_t i = run->firstDrawn; i <= run->lastDrawn; ++i) {
+        for (std::int64_t i = firstDrawn; i <= lastDrawn; ++i) {
             const double column =
                 ((static_cast<double>(i - s.firstIndex) * s.step + static_cast<double>(s.startPos)) -
                  static_cast<double>(r.viewStart)) /
@@ -89,6 +101,22 @@ inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
     return trace;
 }
 
+// The kinds of generated peak case, in the order they come round.
+enum class PeakKind {
+    Spikes,          // one-sample spikes on a quiet line
+    ConstantRuns,    // constant runs
+    EdgeNoise,       // noise around the band's top edge
+    FarValues,       // values far outside the band (at the ends of int32), now and then
+    InvertedBand,    // a random walk that leaves an inverted band
+    LayoutMode,      // the same in layout mode
+    MirrorAndOffset, // the same mirrored and offset
+    Sparse,          // the same with steps wider than a column, reaching past both view edges
+};
+inline constexpr int kPeakKinds = 8;
+
+// The kind of generated case n.
+inline PeakKind peakKind(std::size_t n) { return static_cast<PeakKind>(n % kPeakKinds); }
+
 // Cases the peak mode must draw exactly: one-sample spikes, constant runs,
 // noise around a band edge, values far outside the band, inverted bands,
 // sparse data, layout mode, mirror and offset, both sample types.
@@ -97,37 +125,37 @@ inline std::vector<TraceCase> peakCases(int generated, std::int32_t largest) {
     CaseRandom random(20261224);
     for (int n = 0; n < generated; ++n) {
         TraceCase c;
-        const int kind = n % 8;
+        const PeakKind kind = peakKind(static_cast<std::size_t>(n));
         const std::int32_t sizes[] = {2, 7, 150, 1000, 20000, 200000};
         std::int32_t count = sizes[random.between(0, 5)];
         if (n == generated - 1) count = largest;
         c.name = "peak case " + std::to_string(n) + " (" + std::to_string(count) + " samples)";
-        const bool direct = kind != 5;
+        const bool direct = kind != PeakKind::LayoutMode;
         c.settings = {direct ? 501 : random.between(50, 900), direct ? 201 : random.between(20, 400),
-                      kind == 6 ? random.between(-30, 60) : 0, kind == 6 ? random.between(-20, 40) : 0};
+                      kind == PeakKind::MirrorAndOffset ? random.between(-30, 60) : 0, kind == PeakKind::MirrorAndOffset ? random.between(-20, 40) : 0};
         const std::int32_t valueBottom = random.between(-2000, 2000);
         const std::int32_t span = random.between(50, 5000);
-        const std::int32_t valueTop = kind == 4 ? valueBottom - span : valueBottom + span;
+        const std::int32_t valueTop = kind == PeakKind::InvertedBand ? valueBottom - span : valueBottom + span;
         const std::int16_t width = static_cast<std::int16_t>(random.between(40, 560));
         const std::int16_t height = static_cast<std::int16_t>(random.between(20, 300));
-        c.request = {0, 0, valueTop, valueBottom, width, height, static_cast<std::int16_t>(kind == 6 || random.chance(20)),
+        c.request = {0, 0, valueTop, valueBottom, width, height, static_cast<std::int16_t>(kind == PeakKind::MirrorAndOffset || random.chance(20)),
                      static_cast<std::int16_t>(direct ? kDirectScaleMode : 0)};
 
         const std::int32_t centre = valueBottom + span / 2;
         std::int32_t value = centre;
         for (std::int32_t i = 0; i < count; ++i) {
             switch (kind) {
-                case 0:  // one-sample spikes on a quiet line
+                case PeakKind::Spikes:
                     value = centre + random.between(-span / 50, span / 50) +
                             (random.chance(1) ? random.between(-2 * span, 2 * span) : 0);
                     break;
-                case 1:  // constant runs
+                case PeakKind::ConstantRuns:
                     if (random.chance(2)) value = valueBottom + random.between(-span / 4, span + span / 4);
                     break;
-                case 2:  // noise around the band's top edge
+                case PeakKind::EdgeNoise:
                     value = valueTop + random.between(-span / 20, span / 20);
                     break;
-                case 3:  // values far outside the band, now and then
+                case PeakKind::FarValues:
                     value = random.chance(5) ? (random.chance(50) ? INT32_MAX - random.between(0, 9)
                                                                   : INT32_MIN + random.between(0, 9))
                                              : centre + random.between(-span, span);
@@ -143,7 +171,7 @@ inline std::vector<TraceCase> peakCases(int generated, std::int32_t largest) {
         }
         // One or two segments; sparse ones (kind 7) with steps wider than a
         // column, reaching past both view edges.
-        const double step = kind == 7 ? random.between(3, 40) : 1.0 / random.between(1, 4);
+        const double step = kind == PeakKind::Sparse ? random.between(3, 40) : 1.0 / random.between(1, 4);
         const std::int32_t half = count / 2;
         const bool two = count > 10 && random.chance(50);
         const std::int32_t firstEnd = two ? half - 1 : count - 1;
@@ -157,8 +185,8 @@ inline std::vector<TraceCase> peakCases(int generated, std::int32_t largest) {
             endPos = start2 + span2;
         }
         c.count = static_cast<std::int32_t>(c.segments.size());
-        c.request.viewStart = kind == 7 ? random.between(1, 10) : random.between(-5, 5);
-        c.request.viewEnd = endPos - (kind == 7 ? random.between(1, 10) : random.between(-5, 5));
+        c.request.viewStart = kind == PeakKind::Sparse ? random.between(1, 10) : random.between(-5, 5);
+        c.request.viewEnd = endPos - (kind == PeakKind::Sparse ? random.between(1, 10) : random.between(-5, 5));
         if (c.request.viewEnd <= c.request.viewStart) c.request.viewEnd = c.request.viewStart + 1;
         cases.push_back(std::move(c));
     }

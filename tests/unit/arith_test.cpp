@@ -58,14 +58,34 @@ TEST(Low16, ReadsTheLowHalfAsSigned) {
     EXPECT_EQ(low16(-5), -5);
 }
 
-TEST(RoundingBiases, AreTheAddedConstants) {
-    // The biases decide which sample and row a value lands on; truncation of
-    // value + bias is the whole rounding rule.
-    EXPECT_EQ(truncToInt32(2.499 + kSampleRoundingBias), 3);
-    EXPECT_EQ(truncToInt32(2.498 + kSampleRoundingBias), 2);
-    EXPECT_EQ(truncToInt32(0.51 + kRowRoundingBias), 1);
-    EXPECT_EQ(truncToInt32(0.5 + kRowRoundingBias), 0);
-    EXPECT_EQ(truncToInt32(0.5 + kDeviceRoundingBias), 1);
+// The row of a value in both modes: where rows round (a value 0.51 of a row
+// above another lands on the next, 0.5 does not), and where the two rules
+// must differ, which is only where v - valueBottom leaves 32 bits: the
+// thinning mode wraps it, the peak mode keeps it far outside the band.
+TEST(RowOfAValue, RoundsAlikeInsideAndDiffersOnlyWhereTheDifferenceWraps) {
+    struct Case {
+        const char* why;
+        std::int32_t value, valueBottom;
+        double rowsPerValue;
+        std::int32_t wrapped;
+        double exact;
+    };
+    const Case cases[] = {
+        {"on the bottom", 0, 0, 1.0, 0, 0.0},
+        {"0.51 of a row up: the next row", 51, 0, 0.01, 1, 1.0},
+        {"half a row up: still the first", 50, 0, 0.01, 0, 0.0},
+        {"0.99 of a row below the bottom: toward zero", -99, 0, 0.01, 0, 0.0},
+        {"1.6 rows below: row -1", -160, 0, 0.01, -1, -1.0},
+        {"an inverted band", 5, 10, -2.0, 10, 10.0},
+        {"the band's top of 200 rows over 600 values", 300, -300, 200.0 / 600.0, 200, 200.0},
+        {"INT32_MAX over a negative bottom: the difference wraps in 32 bits", INT_MAX, -10, 1.0, -2147483638, 2147483657.0},
+        {"INT32_MIN over a positive bottom: toward zero", INT_MIN, 10, 1.0, 2147483638, -2147483657.0},
+        {"far above, scaled: the thinning row wraps, the exact one stays far", INT_MAX, INT_MIN, 0.5, 0, 2147483647.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrappedRow(c.value, c.valueBottom, c.rowsPerValue), c.wrapped) << c.why;
+        EXPECT_EQ(exactRow(c.value, c.valueBottom, c.rowsPerValue), c.exact) << c.why;
+    }
 }
 
 }  // namespace

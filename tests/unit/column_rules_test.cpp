@@ -96,5 +96,57 @@ TEST(ColumnRules, TheLastColumnKeepsTheSampleThatDrawsTheRowItEndsOn) {
     }
 }
 
+// A vertical line draws its first row and every row up to its last, never
+// the last itself, in either direction; a line of no length draws nothing.
+TEST(ColumnRules, AVerticalLineDrawsFromItsFirstRowUpToButNotItsLast) {
+    struct Case {
+        const char* why;
+        double from, to, row;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"upward: the first row", 2, 5, 2, true},
+        {"upward: a row between", 2, 5, 4, true},
+        {"upward: not the last row", 2, 5, 5, false},
+        {"upward: not below the first", 2, 5, 1, false},
+        {"downward: the first row", 5, 2, 5, true},
+        {"downward: a row between", 5, 2, 3, true},
+        {"downward: not the last row", 5, 2, 2, false},
+        {"downward: not above the first", 5, 2, 6, false},
+        {"no length: not even its row", 3, 3, 3, false},
+        {"one row long: its first", 3, 4, 3, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawsRow(c.from, c.to, c.row), c.draws) << c.why;
+}
+
+// Where the kept samples' lines leave the row a column ends on undrawn,
+// the sample that leaves it goes in after the first kept sample on that
+// row; where a kept line draws it, or no kept sample is on it, nothing is
+// added.
+TEST(ColumnRules, KeepLeavingAddsTheSampleThatDrawsTheEndRowOnlyWhereItIsUndrawn) {
+    struct Case {
+        const char* why;
+        std::vector<std::int32_t> kept;  // sample indices; a sample's row is its index's value below
+        double endRow;
+        std::int32_t leaving;
+        std::vector<std::int32_t> after;
+    };
+    // Rows by sample index: 0 -> 5, 1 -> 9, 2 -> 5, 3 -> 1, 4 -> 9.
+    const std::vector<double> rows = {5, 9, 5, 1, 9};
+    const Case cases[] = {
+        {"drawn by a line leaving it upward", {0, 1, 3}, 5, 2, {0, 1, 3}},
+        {"left by a line going down to it and one coming back: drawn", {1, 2, 4}, 5, 3, {1, 2, 4}},
+        {"only reached, never left: the leaving sample goes after it", {1, 2}, 5, 3, {1, 2, 3}},
+        {"reached as the last kept: after it", {3, 0}, 5, 4, {3, 0, 4}},
+        {"no kept sample on the row: nothing", {1, 3}, 5, 2, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        KeptSamples kept;
+        for (const std::int32_t j : c.kept) kept.add(j);
+        keepLeaving(kept, c.endRow, c.leaving, [&](std::int32_t j) { return rows[static_cast<std::size_t>(j)]; });
+        EXPECT_EQ(indices(kept), c.after) << c.why;
+    }
+}
+
 }  // namespace
 }  // namespace grafolin

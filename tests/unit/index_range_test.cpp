@@ -148,5 +148,23 @@ TEST(IndexRange, SampleCountsAreNotReducedTo32Bits) {
     EXPECT_EQ(run->startColumn, 0.0);
 }
 
+TEST(IndexRange, ClampIndexKeepsAWideIndexInsideTheRecord) {
+    struct Case {
+        const char* why;
+        std::int64_t index;
+        std::int32_t first, last, expected;
+    };
+    const Case cases[] = {
+        {"inside", 5, 0, 9, 5},
+        {"at either end", 0, 0, 9, 0},
+        {"below the first", -3, 0, 9, 0},
+        {"past the last", 12, 0, 9, 9},
+        {"a sum past INT32_MAX, not wrapped", static_cast<std::int64_t>(INT_MAX) + 5, INT_MAX - 10, INT_MAX, INT_MAX},
+        {"a sum below INT32_MIN, not wrapped", static_cast<std::int64_t>(INT_MIN) - 5, INT_MIN, INT_MIN + 10, INT_MIN},
+        {"a record of one sample", 1LL << 40, 7, 7, 7},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clampIndex(c.index, c.first, c.last), c.expected) << c.why;
+}
+
 }  // namespace
 }  // namespace grafolin

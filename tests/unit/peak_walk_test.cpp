@@ -71,7 +71,7 @@ TEST(PeakWalk, EachColumnKeepsTheRowsOfEverySampleInIt) {
     const auto cases = test::peakCases(160, 300000);
     for (std::size_t n = 0; n < cases.size(); ++n) {
         const TraceCase& c = cases[n];
-        if (n % 8 == 3) continue;  // far values cut the trace: see FarPointsStayWithinReach
+        if (test::peakKind(n) == test::PeakKind::FarValues) continue;  // far values cut the trace: see FarPointsStayWithinReach
         for (bool sixteenBit : {false, true}) {
             const auto reference = test::everySample(c, sixteenBit);
             const auto drawn = recordedSegments(c, sixteenBit, kSse2Kernels);
@@ -109,7 +109,7 @@ TEST(PeakWalk, WhereColumnsAreNotKeptEverySampleIsAPoint) {
     const auto cases = test::peakCases(40, 20000);
     for (std::size_t n = 0; n < cases.size(); ++n) {
         const TraceCase& c = cases[n];
-        if (n % 8 == 3) continue;  // far values cut the trace
+        if (test::peakKind(n) == test::PeakKind::FarValues) continue;  // far values cut the trace
         for (bool sixteenBit : {false, true}) {
             const auto reference = test::everySample(c, sixteenBit);
             const auto drawn = recordedSegments(c, sixteenBit, kSse2Kernels, false);

@@ -127,16 +127,26 @@ TEST(SegmentWalk, SparseDataReadsEverySample) {
     EXPECT_EQ(visits.back().columnStep, 4.0);
 }
 
-TEST(SegmentWalk, AdvancesByRepeatedAddition) {
-    // 0.1 added thirty times is not 30 x 0.1; the walk must use the sum.
-    const double indexStep = 0.7 / 0.1;
-    const auto visits = walk({0.1, 0, 400, 0, 40}, 0, 40, 0.7);
-    double pos = indexStep;
+// The running position is a sum: 0.352495 / 0.1 added k times drifts from
+// k times it, and at the columns where the drift moves a pick across a
+// sample (the 20th here) the walk picks as the sum does.
+TEST(SegmentWalk, PicksByTheRunningSumWhereItDriftsFromTheProduct) {
+    const double posPerColumn = 0.352495;
+    const double indexStep = posPerColumn / 0.1;
+    const auto visits = walk({0.1, 0, 400, 0, 40}, 0, 40, posPerColumn);
+    ASSERT_GT(visits.size(), 50u);
+    double sum = indexStep;
+    int drifted = 0;
     for (std::size_t k = 1; k < visits.size(); ++k) {
-        EXPECT_EQ(visits[k].index, truncToInt32(pos + kSampleRoundingBias)) << k;
-        pos = pos + indexStep;
+        const std::int32_t bySum = static_cast<std::int32_t>(sum + 0.501);
+        const std::int32_t byProduct = static_cast<std::int32_t>(static_cast<double>(k) * indexStep + 0.501);
+        if (bySum != byProduct) {
+            ++drifted;
+            EXPECT_EQ(visits[k].index, bySum) << "column " << k;
+        }
+        sum = sum + indexStep;
     }
-    EXPECT_GT(visits.size(), 50u);
+    EXPECT_GT(drifted, 0) << "no column where the two differ: the case shows nothing";
 }
 
 TEST(SegmentWalk, OneSampleInViewGivesOnlyTheFirstPoint) {
