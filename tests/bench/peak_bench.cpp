@@ -87,10 +87,10 @@ struct PeakRow {
 
 // A plain read of every sample, by the fastest scan this processor runs.
 grafolin::SampleRange32 plainScan(const std::int32_t* p, std::size_t n) {
-    return __builtin_cpu_supports("avx2") ? grafolin::simd::range32Avx2(p, n) : grafolin::simd::range32Sse2(p, n);
+    return grafolin::avx2Runs() ? grafolin::simd::range32Avx2(p, n) : grafolin::simd::range32Sse2(p, n);
 }
 grafolin::SampleRange32 plainScan(const std::uint16_t* p, std::size_t n) {
-    return __builtin_cpu_supports("avx2") ? grafolin::simd::range16Avx2(p, n) : grafolin::simd::range16Sse2(p, n);
+    return grafolin::avx2Runs() ? grafolin::simd::range16Avx2(p, n) : grafolin::simd::range16Sse2(p, n);
 }
 
 template <typename Sample, typename Peaks, typename Thin>
@@ -250,7 +250,7 @@ int main() {
                                              {"naive Polyline", RGB(200, 60, 30), 2, {}},
                                              {"_DrawGraph@44 (thinning)", RGB(120, 120, 120), 2, {}},
                                              {"_DrawGraphPeaks@44", RGB(20, 70, 170), 2, {}}};
-    std::printf("kernels: %s\n\n", __builtin_cpu_supports("avx2") ? "AVX2" : "SSE2");
+    std::printf("kernels: %s\n\n", grafolin::avx2Runs() ? "AVX2" : "SSE2");
     std::printf("| drawing | N | library (us) | limit: scan + replay (us) | ratio to limit | thinning (us) | "
                 "naive Polyline (us) | naive / library | points |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");

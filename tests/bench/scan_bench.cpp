@@ -75,15 +75,15 @@ void BM_Scan32Sse2(benchmark::State& state) { scan32(state, grafolin::simd::rang
 void BM_Scan16Sse2(benchmark::State& state) { scan16(state, grafolin::simd::range16Sse2); }
 void BM_Columns32Sse2(benchmark::State& state) { columns32(state, grafolin::kSse2Kernels); }
 void BM_Scan32Avx2(benchmark::State& state) {
-    if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
+    if (!grafolin::avx2Runs()) return state.SkipWithError("no AVX2");
     scan32(state, grafolin::simd::range32Avx2);
 }
 void BM_Scan16Avx2(benchmark::State& state) {
-    if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
+    if (!grafolin::avx2Runs()) return state.SkipWithError("no AVX2");
     scan16(state, grafolin::simd::range16Avx2);
 }
 void BM_Columns32Avx2(benchmark::State& state) {
-    if (!__builtin_cpu_supports("avx2")) return state.SkipWithError("no AVX2");
+    if (!grafolin::avx2Runs()) return state.SkipWithError("no AVX2");
     columns32(state, grafolin::kAvx2Kernels);
 }
 

@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ScanKernels& kernels = in.below(2) == 0 ? kSse2Kernels : kAvx2Kernels;
         if (in.below(8) == 0) device.rotate();
         drawPeaks<Traits>(device, nullSamples ? nullptr : indexed, segments, request, settings,
-                          __builtin_cpu_supports("avx2") ? kernels : kSse2Kernels);
+                          avx2Runs() ? kernels : kSse2Kernels);
         if (!device.restored()) fail("the call did not restore the context");
         return 0;
     }

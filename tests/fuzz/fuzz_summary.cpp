@@ -58,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScheduledMemory memory{&in, {}};
     SampleSummary<std::int32_t> summary;
     std::vector<std::int32_t> host;  // the host's array: what it has so far
-    const ScanKernels& kernels = __builtin_cpu_supports("avx2") && in.below(2) == 0 ? kAvx2Kernels : kSse2Kernels;
+    const ScanKernels& kernels = avx2Runs() && in.below(2) == 0 ? kAvx2Kernels : kSse2Kernels;
     for (int step = 0; step < 12; ++step) {
         const std::uint32_t op = in.below(5);
         if (op == 0) {
             // An edit of the host's samples, taken in by update: a range
             // within the count, now and then one reaching past it.
-            const std::int32_t count = summary.count();
+            const std::int32_t count = summary.view().count;
             const auto first = static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(count) + 2)) - 1;
             const auto length = static_cast<std::int32_t>(in.below(in.below(4) == 0 ? 40001 : 600));
             const bool within = first >= 0 && static_cast<std::int64_t>(first) + length <= count;
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t live = memory.live.size();
             const bool ok = summary.update(kernels, host.empty() ? source.data() : host.data(), first, length);
             if (ok != within) fail("update accepted a range beyond the count, or refused one within it");
-            if (summary.count() != count || summary.levelBytes() != bytes || memory.live.size() != live) {
+            if (summary.view().count != count || summary.levelBytes() != bytes || memory.live.size() != live) {
                 fail("an update changed the count or took memory");
             }
             continue;
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (op <= 2) {
             // An append: to a count anywhere up to the total, now and then
             // below the summarised one, the array moving now and then.
-            const std::int32_t before = summary.count();
+            const std::int32_t before = summary.view().count;
             const std::size_t bytes = summary.levelBytes();
             const std::size_t live = memory.live.size();
             const auto count = static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(total) + 1));
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const bool ok = summary.append(memory, kernels, host.data(), count);
             if (count < before && ok) fail("an append below the summarised count succeeded");
-            if (!ok && (summary.count() != before || summary.levelBytes() != bytes || memory.live.size() != live)) {
+            if (!ok && (summary.view().count != before || summary.levelBytes() != bytes || memory.live.size() != live)) {
                 fail("a failed append changed the summary");
             }
             continue;

@@ -135,9 +135,9 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
                 const std::size_t which = k % cases.size();
                 const SummaryTable::Reading reading = table->read(current.load(), SampleKind::Int32);
                 const auto* summary = static_cast<const SampleSummary<std::int32_t>*>(reading.summary());
-                const std::int32_t before = summary != nullptr ? summary->count() : -1;
+                const std::int32_t before = summary != nullptr ? summary->view().count : -1;
                 const auto calls = drawn(cases[which], samples.data(), summary);
-                const std::int32_t after = summary != nullptr ? summary->count() : -1;
+                const std::int32_t after = summary != nullptr ? summary->view().count : -1;
                 Seen& s = seen[static_cast<std::size_t>(d)];
                 ++s.draws;
                 s.counts.insert(before);

@@ -131,7 +131,7 @@ TEST(PeakWalk, WhereColumnsAreNotKeptEverySampleIsAPoint) {
 }
 
 TEST(PeakWalk, AvxAndSse2KernelsDrawTheSameCalls) {
-    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+    if (!avx2Runs()) GTEST_SKIP() << "this processor has no AVX2";
     for (const TraceCase& c : test::peakCases(40, 100000)) {
         for (bool sixteenBit : {false, true}) {
             EXPECT_EQ(recordedSegments(c, sixteenBit, kAvx2Kernels), recordedSegments(c, sixteenBit, kSse2Kernels))
@@ -170,7 +170,7 @@ TEST(SimdScans, AgreeWithAPlainLoopAtEveryLengthAndOffset) {
         SampleRange32 (*range16)(const std::uint16_t*, std::size_t);
     };
     std::vector<KernelSet> kernels = {{&kSse2Kernels, simd::range32Sse2, simd::range16Sse2}};
-    if (__builtin_cpu_supports("avx2")) kernels.push_back({&kAvx2Kernels, simd::range32Avx2, simd::range16Avx2});
+    if (avx2Runs()) kernels.push_back({&kAvx2Kernels, simd::range32Avx2, simd::range16Avx2});
     for (const KernelSet& set : kernels) {
         const ScanKernels* k = set.table;
         for (std::size_t from = 0; from < 40; from += 3) {

@@ -93,7 +93,7 @@ void expectSameCalls(const test::TraceCase& c, const std::vector<typename Traits
     }
     const std::vector<Sample> copy = samples;
     ASSERT_TRUE(copied.append(memory, kSse2Kernels, copy.data(), n));
-    for (const ScanKernels* kernels : {&kSse2Kernels, __builtin_cpu_supports("avx2") ? &kAvx2Kernels : &kSse2Kernels}) {
+    for (const ScanKernels* kernels : {&kSse2Kernels, avx2Runs() ? &kAvx2Kernels : &kSse2Kernels}) {
         EXPECT_EQ(drawn<Traits>(c, samples.data(), &whole, *kernels), scanned) << c.name << ", " << kind << ", whole";
         EXPECT_EQ(drawn<Traits>(c, samples.data(), &grown, *kernels), scanned)
             << c.name << ", " << kind << ", appended to " << target << " of " << n;
@@ -194,7 +194,7 @@ TEST(SummaryDraw, ReadsNoSampleOutsideTheRecords) {
         c.count = static_cast<std::int32_t>(layout.records.size());
         const std::int32_t viewEnd = layout.records.back().endPos;
         c.request = {0, viewEnd, 1000, 0, 100, 201, 0, kDirectScaleMode};
-        for (const ScanKernels* kernels : {&kSse2Kernels, __builtin_cpu_supports("avx2") ? &kAvx2Kernels : &kSse2Kernels}) {
+        for (const ScanKernels* kernels : {&kSse2Kernels, avx2Runs() ? &kAvx2Kernels : &kSse2Kernels}) {
             EXPECT_EQ(drawn<Int32Samples>(c, samples, &summary, *kernels), drawn<Int32Samples>(c, samples, nullptr, *kernels))
                 << layout.name;
         }

@@ -40,9 +40,18 @@ struct CountingMemory {
     }
 };
 
+// The extremes of samples a..b as a drawing that took the summary's count
+// now asks for them, reading nothing past that count.
+template <typename Sample>
+SampleExtremes extremesOf(const SampleSummary<Sample>& summary, const ScanKernels& kernels, std::int32_t a,
+                          std::int32_t b) {
+    const auto view = summary.view();
+    return summary.extremes(view, kernels, a, b, RecordBound{view.count});
+}
+
 std::vector<const ScanKernels*> kernelSets() {
     std::vector<const ScanKernels*> sets = {&kSse2Kernels};
-    if (__builtin_cpu_supports("avx2")) sets.push_back(&kAvx2Kernels);
+    if (avx2Runs()) sets.push_back(&kAvx2Kernels);
     return sets;
 }
 
@@ -91,7 +100,7 @@ void expectExtremesOfRandomRanges(const SampleSummary<Sample>& summary, const st
     }
     for (const auto& [a, b] : ranges) {
         const auto [lo, hi] = std::minmax_element(samples.begin() + a, samples.begin() + b + 1);
-        const SampleExtremes e = summary.extremes(kernels, a, b);
+        const SampleExtremes e = extremesOf(summary, kernels, a, b);
         ASSERT_EQ(e.least, static_cast<std::int32_t>(*lo)) << why << " " << a << ".." << b;
         ASSERT_EQ(e.greatest, static_cast<std::int32_t>(*hi)) << why << " " << a << ".." << b;
         ASSERT_EQ(e.leastAt, static_cast<std::size_t>(lo - samples.begin() - a)) << why << " " << a << ".." << b;
@@ -109,7 +118,7 @@ void expectExtremesOfRandomRanges(const SampleSummary<Sample>& summary, const st
             const std::optional<std::int32_t> expected =
                 at == samples.begin() + b + 1 ? std::nullopt
                                               : std::optional<std::int32_t>(static_cast<std::int32_t>(at - samples.begin()));
-            ASSERT_EQ(summary.firstWhere(kernels, a, b, holds, mayHold), expected)
+            ASSERT_EQ(summary.firstWhere(summary.view(), kernels, a, b, holds, mayHold), expected)
                 << why << " " << a << ".." << b << (below ? " at or below " : " at or above ") << t;
         }
     }
@@ -142,7 +151,7 @@ void checkSummaries(const char* kind) {
             expectExtremesOfRandomRanges(grown, host, *kernels, random,
                                          std::string(kind) + ", built by appends, " + std::to_string(n));
             EXPECT_FALSE(grown.append(memory, *kernels, host.data(), n - 1)) << "a count below the summarised one";
-            EXPECT_EQ(grown.count(), n);
+            EXPECT_EQ(grown.view().count, n);
 
             // Edits in place, each taken in by update alone: short and long
             // ranges, at block edges and in the samples beyond the blocks.
@@ -162,7 +171,7 @@ void checkSummaries(const char* kind) {
                 EXPECT_FALSE(grown.update(*kernels, edited.data(), first, length)) << first << "+" << length;
             }
             EXPECT_FALSE(grown.update(*kernels, nullptr, 0, 1)) << "null samples";
-            EXPECT_EQ(grown.count(), n);
+            EXPECT_EQ(grown.view().count, n);
             EXPECT_EQ(grown.levelBytes(), bytes);
             whole.releaseAll(memory);
             grown.releaseAll(memory);
@@ -191,11 +200,11 @@ TEST(Summary, AFailedAllocationLeavesTheSummaryAsItWas) {
             if (summary.append(memory, kSse2Kernels, samples.data(), 300000)) {
                 succeededAt = failAt;
             } else {
-                EXPECT_EQ(summary.count(), start) << failAt;
+                EXPECT_EQ(summary.view().count, start) << failAt;
                 EXPECT_EQ(summary.levelBytes(), bytes) << failAt;
                 EXPECT_EQ(memory.live.size(), liveBefore) << failAt << ": nothing of the failed call kept";
                 if (start > 0) {
-                    const SampleExtremes e = summary.extremes(kSse2Kernels, 0, start - 1);
+                    const SampleExtremes e = extremesOf(summary, kSse2Kernels, 0, start - 1);
                     const auto [lo, hi] = std::minmax_element(samples.begin(), samples.begin() + start);
                     EXPECT_EQ(e.least, *lo);
                     EXPECT_EQ(e.greatest, *hi);
@@ -224,7 +233,7 @@ TEST(Summary, AnUpdateReachesEveryLevelAboveTheEditedBlocks) {
         samples[static_cast<std::size_t>(edit.to)] = 1000;
         ASSERT_TRUE(summary.update(kSse2Kernels, samples.data(), edit.from, 1));
         ASSERT_TRUE(summary.update(kSse2Kernels, samples.data(), edit.to, 1));
-        const SampleExtremes e = summary.extremes(kSse2Kernels, 0, n - 1);
+        const SampleExtremes e = extremesOf(summary, kSse2Kernels, 0, n - 1);
         EXPECT_EQ(e.greatest, 1000);
         EXPECT_EQ(e.greatestAt, static_cast<std::size_t>(edit.to)) << edit.from << " -> " << edit.to;
     }
@@ -262,13 +271,13 @@ TEST(Summary, RangesAtTheEndOfTheIndexRangeAgreeWithAPlainLoop) {
             if (!firstMarked && samples[i] > 0) firstMarked = static_cast<std::int32_t>(i);
         }
         const std::string why = std::to_string(n - r.a) + " .. " + std::to_string(n - r.b) + " before the end";
-        const SampleExtremes e = summary.extremes(kSse2Kernels, r.a, r.b);
+        const SampleExtremes e = extremesOf(summary, kSse2Kernels, r.a, r.b);
         EXPECT_EQ(e.least, least) << why;
         EXPECT_EQ(e.greatest, greatest) << why;
         EXPECT_EQ(static_cast<std::int64_t>(e.leastAt), leastAt - r.a) << why;
         EXPECT_EQ(static_cast<std::int64_t>(e.greatestAt), greatestAt - r.a) << why;
         EXPECT_EQ(summary.firstWhere(
-                      kSse2Kernels, r.a, r.b, [](std::int32_t v) { return v > 0; },
+                      summary.view(), kSse2Kernels, r.a, r.b, [](std::int32_t v) { return v > 0; },
                       [](std::int32_t, std::int32_t g) { return g > 0; }),
                   firstMarked)
             << why;

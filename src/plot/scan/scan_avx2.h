@@ -75,26 +75,26 @@ GRAFOLIN_AVX2 inline SampleRange32 range16Avx2(const std::uint16_t* p, std::size
     return {least, greatest};
 }
 
-GRAFOLIN_AVX2 inline std::size_t firstOf32Avx2(const std::int32_t* p, std::size_t n, std::int32_t a, std::int32_t b) {
+GRAFOLIN_AVX2 inline std::size_t firstOf32Avx2(const std::int32_t* p, std::size_t n, std::int32_t a) {
     std::size_t i = 0;
-    const __m256i va = _mm256_set1_epi32(a), vb = _mm256_set1_epi32(b);
+    const __m256i va = _mm256_set1_epi32(a);
     for (; i + 8 <= n; i += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const int hits = _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi32(v, va), _mm256_cmpeq_epi32(v, vb)));
+        const int hits = _mm256_movemask_epi8(_mm256_cmpeq_epi32(v, va));
         if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 4;
     }
-    return i + firstOf32Sse2(p + i, n - i, a, b);
+    return i + firstOf32Sse2(p + i, n - i, a);
 }
 
-GRAFOLIN_AVX2 inline std::size_t firstOf16Avx2(const std::uint16_t* p, std::size_t n, std::uint16_t a, std::uint16_t b) {
+GRAFOLIN_AVX2 inline std::size_t firstOf16Avx2(const std::uint16_t* p, std::size_t n, std::uint16_t a) {
     std::size_t i = 0;
-    const __m256i va = _mm256_set1_epi16(static_cast<short>(a)), vb = _mm256_set1_epi16(static_cast<short>(b));
+    const __m256i va = _mm256_set1_epi16(static_cast<short>(a));
     for (; i + 16 <= n; i += 16) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const int hits = _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi16(v, va), _mm256_cmpeq_epi16(v, vb)));
+        const int hits = _mm256_movemask_epi8(_mm256_cmpeq_epi16(v, va));
         if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 2;
     }
-    return i + firstOf16Sse2(p + i, n - i, a, b);
+    return i + firstOf16Sse2(p + i, n - i, a);
 }
 
 // How long a column the one pass of extremes32Avx2 takes: with 16 vector registers (x64) it

@@ -22,13 +22,17 @@ struct ScanKernels {
 inline constexpr ScanKernels kSse2Kernels{simd::extremes32Sse2, simd::extremes16Sse2};
 inline constexpr ScanKernels kAvx2Kernels{simd::extremes32Avx2, simd::extremes16Avx2};
 
-// The kernels this processor runs: AVX2 where both the processor (cpuid)
-// and the system, which must save the AVX registers (XGETBV), support it;
-// SSE2 otherwise, or whenever the baseline is asked for.
-inline const ScanKernels& chooseScanKernels(bool baselineOnly) {
-    if (baselineOnly) return kSse2Kernels;
+// Whether this processor runs the AVX2 kernels: both the processor (cpuid)
+// and the system, which must save the AVX registers (XGETBV), support them.
+inline bool avx2Runs() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? kAvx2Kernels : kSse2Kernels;
+    return __builtin_cpu_supports("avx2");
+}
+
+// The kernels this processor runs: AVX2 where it can, SSE2 otherwise, or
+// whenever the baseline is asked for.
+inline const ScanKernels& chooseScanKernels(bool baselineOnly) {
+    return !baselineOnly && avx2Runs() ? kAvx2Kernels : kSse2Kernels;
 }
 
 // The extremes of a column of either sample type.

@@ -90,31 +90,31 @@ inline SampleRange32 range16Sse2(const std::uint16_t* p, std::size_t n) {
     return {least, greatest};
 }
 
-// The first index of a or b in a range, n when neither is there.
-inline std::size_t firstOf32Sse2(const std::int32_t* p, std::size_t n, std::int32_t a, std::int32_t b) {
+// The first index of a value in a range, n when it is not there.
+inline std::size_t firstOf32Sse2(const std::int32_t* p, std::size_t n, std::int32_t a) {
     std::size_t i = 0;
-    const __m128i va = _mm_set1_epi32(a), vb = _mm_set1_epi32(b);
+    const __m128i va = _mm_set1_epi32(a);
     for (; i + 4 <= n; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(v, va), _mm_cmpeq_epi32(v, vb)));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi32(v, va));
         if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 4;
     }
     for (; i < n; ++i) {
-        if (p[i] == a || p[i] == b) return i;
+        if (p[i] == a) return i;
     }
     return n;
 }
 
-inline std::size_t firstOf16Sse2(const std::uint16_t* p, std::size_t n, std::uint16_t a, std::uint16_t b) {
+inline std::size_t firstOf16Sse2(const std::uint16_t* p, std::size_t n, std::uint16_t a) {
     std::size_t i = 0;
-    const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a));
     for (; i + 8 <= n; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(v, va));
         if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 2;
     }
     for (; i < n; ++i) {
-        if (p[i] == a || p[i] == b) return i;
+        if (p[i] == a) return i;
     }
     return n;
 }
@@ -126,7 +126,7 @@ inline std::size_t firstOf16Sse2(const std::uint16_t* p, std::size_t n, std::uin
 inline constexpr std::size_t kExtremesBlock = 256;
 
 template <typename Sample, SampleRange32 (*Range)(const Sample*, std::size_t),
-          std::size_t (*FirstOf)(const Sample*, std::size_t, Sample, Sample)>
+          std::size_t (*FirstOf)(const Sample*, std::size_t, Sample)>
 SampleExtremes extremesByBlocks(const Sample* p, std::size_t n) {
     std::int32_t least = p[0], greatest = p[0];
     std::size_t leastBlock = 0, greatestBlock = 0;
@@ -137,8 +137,8 @@ SampleExtremes extremesByBlocks(const Sample* p, std::size_t n) {
     }
     auto blockLength = [&](std::size_t b) { return n - b < kExtremesBlock ? n - b : kExtremesBlock; };
     const auto l = static_cast<Sample>(least), g = static_cast<Sample>(greatest);
-    return {least, greatest, leastBlock + FirstOf(p + leastBlock, blockLength(leastBlock), l, l),
-            greatestBlock + FirstOf(p + greatestBlock, blockLength(greatestBlock), g, g)};
+    return {least, greatest, leastBlock + FirstOf(p + leastBlock, blockLength(leastBlock), l),
+            greatestBlock + FirstOf(p + greatestBlock, blockLength(greatestBlock), g)};
 }
 
 inline SampleExtremes extremes32Sse2(const std::int32_t* p, std::size_t n) {

@@ -147,8 +147,6 @@ public:
         return {samples_.load(std::memory_order_acquire), count};
     }
 
-    std::int32_t count() const { return count_.load(std::memory_order_acquire); }
-
     // The bytes all levels hold, the figure a host weighs against its samples.
     std::size_t levelBytes() const {
         std::size_t bytes = blocks_.bytes();
@@ -156,7 +154,7 @@ public:
         return bytes;
     }
 
-    // Takes in samples[count() .. newCount) of the array now at samples (the
+    // Takes in samples[the count .. newCount) of the array now at samples (the
     // ones before unchanged). False, with the summary as it was, when
     // newCount is below the count or memory runs out. One appender at a
     // time; drawings may read the summary meanwhile: append writes only
@@ -219,13 +217,9 @@ public:
     }
 
     // The least and the greatest of samples a..b (0 <= a <= b < the view's
-    // count), each with the offset from a of its first occurrence.
-    SampleExtremes extremes(const ScanKernels& kernels, std::int32_t a, std::int32_t b) const {
-        const View v = view();
-        return extremes(v, kernels, a, b, RecordBound{v.count});
-    }
-    // A call of its own, not inlined into the walk's flattened column: one
-    // copy of it serves every column.
+    // count), each with the offset from a of its first occurrence. A call of
+    // its own, not inlined into the walk's flattened column: one copy of it
+    // serves every column.
     // Ahead of the range it reads only samples the bound holds (and below
     // the view's count): a drawing passes its record's.
     [[gnu::noinline]] SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a,
@@ -256,15 +250,10 @@ public:
                 static_cast<std::size_t>(found.leastAt - a), static_cast<std::size_t>(found.greatestAt - a)};
     }
 
-    // The first of samples a..b (0 <= a <= b < count()) whose value holds:
+    // The first of samples a..b (0 <= a <= b < the view's count) whose value holds:
     // holds(v) for a sample, mayHold(least, greatest) for a run of samples,
     // which must answer exactly whether some value of the run holds (as any
     // monotone threshold does). Nothing when none does.
-    template <typename Holds, typename MayHold>
-    std::optional<std::int32_t> firstWhere(const ScanKernels& kernels, std::int32_t a, std::int32_t b, Holds holds,
-                                           MayHold mayHold) const {
-        return firstWhere(view(), kernels, a, b, holds, mayHold);
-    }
     template <typename Holds, typename MayHold>
     std::optional<std::int32_t> firstWhere(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b,
                                            Holds holds, MayHold mayHold) const {
