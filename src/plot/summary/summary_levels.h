@@ -1,0 +1,119 @@
+// The levels of a summary: its memory seam, its shape (blocks of 256
+// samples, 16 entries folded a level, six levels), the entries of the block
+// level and of the levels above, and the chunked store each level keeps
+// them in (chunks that never move, so an append leaves everything already
+// there where it was).
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace grafolin {
+
+// Where a summary's memory comes from.
+template <typename M>
+concept SummaryMemory = requires(M memory, std::size_t bytes, void* block) {
+    { memory.allocate(bytes) } -> std::same_as<void*>;  // null when there is none
+    memory.release(block);
+};
+
+inline constexpr std::int32_t kSummaryBlock = 256;  // samples an entry of level 0 covers
+inline constexpr std::int32_t kSummaryFanOut = 16;  // entries of a level an entry above folds
+// Level 0 has at most 2^31 / 256 = 2^23 entries; each level above a
+// sixteenth of the one below, so six levels hold every count.
+inline constexpr int kSummaryLevels = 6;
+
+// The samples one entry of a level covers: 256 * 16^level.
+constexpr std::int64_t summarySpan(int level) { return std::int64_t{kSummaryBlock} << (4 * level); }
+static_assert(kSummaryFanOut == 16, "summarySpan folds 16 entries a level");
+
+// An entry of level 0: a block's extremes and their offsets in it.
+template <typename Sample>
+struct BlockEntry {
+    Sample least;
+    Sample greatest;
+    std::uint8_t leastAt;
+    std::uint8_t greatestAt;
+};
+static_assert(kSummaryBlock - 1 <= 0xFF, "a block's offsets fit a byte");
+
+// An entry of a level above: a group's extremes and their offsets in it.
+template <typename Sample>
+struct GroupEntry {
+    Sample least;
+    Sample greatest;
+    std::uint32_t leastAt;
+    std::uint32_t greatestAt;
+};
+
+// One level's entries, in chunks that stay where they are: chunk c holds
+// entries 2^c - 1 .. 2^(c+1) - 2. How many entries are in use follows from
+// the summary's count, so the level keeps only its room.
+template <typename Entry>
+class SummaryLevel {
+public:
+    static constexpr int kChunks = 24;  // room for 2^24 - 1 entries, more than level 0 ever has
+
+    const Entry& at(std::int32_t i) const { return locate(i); }
+    Entry& at(std::int32_t i) { return locate(i); }
+
+    // visit(i, entry) for entries lo..hi in order, a chunk's run at a
+    // time: the chunk is looked up once per run, not once per entry.
+    template <typename Visit>
+    void visit(std::int32_t lo, std::int32_t hi, Visit visit) const {
+        while (lo <= hi) {
+            const auto one = static_cast<std::uint32_t>(lo) + 1;
+            const int c = 31 - __builtin_clz(one);
+            const auto chunkLast = static_cast<std::int32_t>((std::uint32_t{2} << c) - 2);
+            const std::int32_t to = hi < chunkLast ? hi : chunkLast;
+            const Entry* entry = chunk_[c] + (one - (std::uint32_t{1} << c));
+            for (std::int32_t i = lo; i <= to; ++i, ++entry) visit(i, *entry);
+            lo = to + 1;
+        }
+    }
+
+    // Room for n entries; false (with nothing kept of this call's chunks)
+    // when memory runs out.
+    template <SummaryMemory Memory>
+    bool reserve(Memory& memory, std::int32_t n) {
+        const int had = chunks_;
+        while (capacity() < n) {
+            void* block = chunks_ < kChunks ? memory.allocate(sizeof(Entry) << chunks_) : nullptr;
+            if (block == nullptr) {
+                while (chunks_ > had) memory.release(chunk_[--chunks_]);
+                return false;
+            }
+            chunk_[chunks_++] = static_cast<Entry*>(block);
+        }
+        return true;
+    }
+    // Gives back the chunks beyond the ones `used` entries need: the room a
+    // reserve took for entries that never came.
+    template <SummaryMemory Memory>
+    void trim(Memory& memory, std::int32_t used) {
+        while (chunks_ > 0 && (std::int64_t{1} << (chunks_ - 1)) - 1 >= used) memory.release(chunk_[--chunks_]);
+    }
+
+    template <SummaryMemory Memory>
+    void releaseAll(Memory& memory) {
+        while (chunks_ > 0) memory.release(chunk_[--chunks_]);
+    }
+
+    std::size_t bytes() const { return sizeof(Entry) * static_cast<std::size_t>(capacity()); }
+
+private:
+    std::int32_t capacity() const { return static_cast<std::int32_t>((std::int64_t{1} << chunks_) - 1); }
+
+    Entry& locate(std::int32_t i) const {
+        const auto one = static_cast<std::uint32_t>(i) + 1;
+        const int c = 31 - __builtin_clz(one);
+        return chunk_[c][one - (std::uint32_t{1} << c)];
+    }
+
+    Entry* chunk_[kChunks] = {};
+    int chunks_ = 0;
+};
+
+}  // namespace grafolin
