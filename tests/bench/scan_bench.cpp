@@ -88,10 +88,14 @@ void BM_Columns32Avx2(benchmark::State& state) {
 }
 
 // Building a summary over the same samples (what DrawSummaryCreate does),
-// with the fastest kernels; its levels' share of the samples' bytes, from
-// the summary's own accounting, as a counter.
+// with the fastest kernels; its levels' share of the samples' bytes, as the
+// memory counts what it holds, as a counter.
 struct HeapMemory {
-    void* allocate(std::size_t bytes) { return std::malloc(bytes); }
+    std::size_t held = 0;  // bytes allocated and not yet released, as far as the memory knows them
+    void* allocate(std::size_t bytes) {
+        held += bytes;
+        return std::malloc(bytes);
+    }
     void release(void* block) { std::free(block); }
 };
 
@@ -102,8 +106,9 @@ void create(benchmark::State& state, const std::vector<Sample>& v) {
     double share = 0;
     for (auto _ : state) {
         grafolin::SampleSummary<Sample> summary;
+        memory.held = 0;
         summary.append(memory, kernels, v.data(), static_cast<std::int32_t>(v.size()));
-        share = static_cast<double>(summary.levelBytes()) / static_cast<double>(v.size() * sizeof(Sample));
+        share = static_cast<double>(memory.held) / static_cast<double>(v.size() * sizeof(Sample));
         summary.releaseAll(memory);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.size() * sizeof(Sample)));

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <map>
 #include <vector>
 
 #include "fuzz_input.h"
@@ -32,12 +32,18 @@ using namespace grafolin;
 // Memory whose allocations fail where the input says.
 struct ScheduledMemory {
     fuzz::FuzzInput* in;
-    std::set<void*> live;
+    std::map<void*, std::size_t> live;  // every block not yet released, and its size
+
+    std::size_t bytes() const {
+        std::size_t total = 0;
+        for (const auto& [block, size] : live) total += size;
+        return total;
+    }
 
     void* allocate(std::size_t bytes) {
         if (in->below(8) == 0) return nullptr;
         void* block = std::malloc(bytes);
-        live.insert(block);
+        if (block != nullptr) live[block] = bytes;
         return block;
     }
     void release(void* block) {
@@ -74,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         static_cast<std::int32_t>(in.below(spread)) - static_cast<std::int32_t>(spread / 2);
                 }
             }
-            const std::size_t bytes = summary.levelBytes();
+            const std::size_t bytes = memory.bytes();
             const std::size_t live = memory.live.size();
             const bool ok = summary.update(kernels, host.empty() ? source.data() : host.data(), first, length);
             if (ok != within) fail("update accepted a range beyond the count, or refused one within it");
-            if (summary.view().count != count || summary.levelBytes() != bytes || memory.live.size() != live) {
+            if (summary.view().count != count || memory.bytes() != bytes || memory.live.size() != live) {
                 fail("an update changed the count or took memory");
             }
             continue;
@@ -87,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // An append: to a count anywhere up to the total, now and then
             // below the summarised one, the array moving now and then.
             const std::int32_t before = summary.view().count;
-            const std::size_t bytes = summary.levelBytes();
+            const std::size_t bytes = memory.bytes();
             const std::size_t live = memory.live.size();
             const auto count = static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(total) + 1));
             if (count > static_cast<std::int32_t>(host.size())) {
@@ -97,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const bool ok = summary.append(memory, kernels, host.data(), count);
             if (count < before && ok) fail("an append below the summarised count succeeded");
-            if (!ok && (summary.view().count != before || summary.levelBytes() != bytes || memory.live.size() != live)) {
+            if (!ok && (summary.view().count != before || memory.bytes() != bytes || memory.live.size() != live)) {
                 fail("a failed append changed the summary");
             }
             continue;

@@ -124,9 +124,9 @@ inline std::vector<TraceCase> handPickedCases() {
                      {{1.0, 0, 4999, 0, 4999}}, 1});
     cases.push_back({"layout mode, 640 x 480 grid", {640, 480, 0, 0}, {0, 4999, 1000, 0, 800, 600, 0, 2}, ramp,
                      {{1.0, 0, 4999, 0, 4999}}, 1});
-    cases.push_back({"mirrored with offset", {501, 201, 7, -3}, {0, 4999, 1000, 0, 500, 300, 1, kDirectScaleMode},
+    cases.push_back({"mirrored with offset", {kDefaults.resoX, kDefaults.resoY, 7, -3}, {0, 4999, 1000, 0, 500, 300, 1, kDirectScaleMode},
                      ramp, {{1.0, 0, 4999, 0, 4999}}, 1});
-    cases.push_back({"sparse steps, segments reaching past both view edges", {501, 201, -10, 5},
+    cases.push_back({"sparse steps, segments reaching past both view edges", {kDefaults.resoX, kDefaults.resoY, -10, 5},
                      {100, 200, 900, 100, 640, 200, 0, kDirectScaleMode}, ramp,
                      {{10.0, 0, 30, 75, 375}, {7.5, 40, 80, 120, 420}}, 2});
     cases.push_back({"dense fractional step with a gap", kDefaults, {0, 1000, 800, 200, 300, 200, 0, kDirectScaleMode},

@@ -111,6 +111,10 @@ TEST(PlotFrame, DeviceConversionTruncatesTowardZero) {
     EXPECT_EQ(frame.toDeviceY(7.0), 7);
 }
 
+// The settings right after load, but for the offset (direct mode reads
+// no grid).
+PlotSettings offsetBy(std::int32_t x, std::int32_t y) { return {kInitialPlotSettings.resoX, kInitialPlotSettings.resoY, x, y}; }
+
 TEST(PlotFrame, OffsetMovesRightAndDownInBothOrientations) {
     struct Case {
         const char* why;
@@ -119,13 +123,13 @@ TEST(PlotFrame, OffsetMovesRightAndDownInBothOrientations) {
         DeviceCall expected;
     };
     const Case cases[] = {
-        {"no offset", 0, {501, 201, 0, 0}, {Op::MoveTo, 10, 20}},
-        {"right 7, down 5", 0, {501, 201, 7, 5}, {Op::MoveTo, 17, 15}},
-        {"DrawSetOffset(-10, 5): left 10, down 5", 0, {501, 201, -10, 5}, {Op::MoveTo, 0, 15}},
+        {"no offset", 0, offsetBy(0, 0), {Op::MoveTo, 10, 20}},
+        {"right 7, down 5", 0, offsetBy(7, 5), {Op::MoveTo, 17, 15}},
+        {"DrawSetOffset(-10, 5): left 10, down 5", 0, offsetBy(-10, 5), {Op::MoveTo, 0, 15}},
         // The mirrored mapping turns x around: logical 10 lands on device
         // 500 - 10 = 490, and 3 logical units less on device 497.
-        {"mirrored, right 7", 1, {501, 201, 7, 0}, {Op::MoveTo, 3, 20}},
-        {"offsets wrap in 32 bits", 0, {501, 201, INT32_MAX, INT32_MIN}, {Op::MoveTo, 10 + INT32_MIN - 1, 20 + INT32_MIN}},
+        {"mirrored, right 7", 1, offsetBy(7, 0), {Op::MoveTo, 3, 20}},
+        {"offsets wrap in 32 bits", 0, offsetBy(INT32_MAX, INT32_MIN), {Op::MoveTo, 10 + INT32_MIN - 1, 20 + INT32_MIN}},
     };
     for (const Case& c : cases) {
         RecordingDevice device;

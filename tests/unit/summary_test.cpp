@@ -12,7 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <set>
+#include <map>
 #include <vector>
 
 #include <sys/mman.h>
@@ -26,12 +26,18 @@ namespace {
 struct CountingMemory {
     int failAt = 0;
     int allocations = 0;
-    std::set<void*> live;
+    std::map<void*, std::size_t> live;  // every block not yet released, and its size
+
+    std::size_t bytes() const {
+        std::size_t total = 0;
+        for (const auto& [block, size] : live) total += size;
+        return total;
+    }
 
     void* allocate(std::size_t bytes) {
         if (++allocations == failAt) return nullptr;
         void* block = std::malloc(bytes);
-        live.insert(block);
+        if (block != nullptr) live[block] = bytes;
         return block;
     }
     void release(void* block) {
@@ -138,19 +144,20 @@ void checkSummaries(const char* kind) {
 
             // The same samples appended in random batches, the host's array
             // moving (a fresh copy) before some of them.
+            CountingMemory grownMemory;
             SampleSummary<Sample> grown;
             std::vector<Sample> host;
             for (std::int32_t have = 0; have < n;) {
                 const std::int32_t next = std::min(n, have + random.between(0, random.chance(20) ? 5000 : 300));
                 if (random.chance(30)) host = std::vector<Sample>(host);
                 host.insert(host.end(), samples.begin() + have, samples.begin() + next);
-                ASSERT_TRUE(grown.append(memory, *kernels, host.data(), next));
+                ASSERT_TRUE(grown.append(grownMemory, *kernels, host.data(), next));
                 have = next;
             }
-            EXPECT_EQ(grown.levelBytes(), whole.levelBytes()) << kind << " " << n;
+            EXPECT_EQ(grownMemory.bytes(), memory.bytes()) << kind << " " << n;
             expectExtremesOfRandomRanges(grown, host, *kernels, random,
                                          std::string(kind) + ", built by appends, " + std::to_string(n));
-            EXPECT_FALSE(grown.append(memory, *kernels, host.data(), n - 1)) << "a count below the summarised one";
+            EXPECT_FALSE(grown.append(grownMemory, *kernels, host.data(), n - 1)) << "a count below the summarised one";
             EXPECT_EQ(grown.view().count, n);
 
             // Edits in place, each taken in by update alone: short and long
@@ -165,16 +172,17 @@ void checkSummaries(const char* kind) {
             }
             expectExtremesOfRandomRanges(grown, edited, *kernels, random,
                                          std::string(kind) + ", edited by updates, " + std::to_string(n));
-            const std::size_t bytes = grown.levelBytes();
+            const std::size_t bytes = grownMemory.bytes();
             for (const auto& [first, length] : std::vector<std::pair<std::int32_t, std::int32_t>>{
                      {-1, 1}, {0, -1}, {n, 1}, {n - 1, 2}, {0, n + 1}, {INT32_MAX, INT32_MAX}}) {
                 EXPECT_FALSE(grown.update(*kernels, edited.data(), first, length)) << first << "+" << length;
             }
             EXPECT_FALSE(grown.update(*kernels, nullptr, 0, 1)) << "null samples";
             EXPECT_EQ(grown.view().count, n);
-            EXPECT_EQ(grown.levelBytes(), bytes);
+            EXPECT_EQ(grownMemory.bytes(), bytes);
             whole.releaseAll(memory);
-            grown.releaseAll(memory);
+            grown.releaseAll(grownMemory);
+            EXPECT_TRUE(grownMemory.live.empty());
             EXPECT_TRUE(memory.live.empty());
         }
     }
@@ -194,14 +202,14 @@ TEST(Summary, AFailedAllocationLeavesTheSummaryAsItWas) {
             CountingMemory memory;
             SampleSummary<std::int32_t> summary;
             ASSERT_TRUE(summary.append(memory, kSse2Kernels, samples.data(), start));
-            const std::size_t bytes = summary.levelBytes();
+            const std::size_t bytes = memory.bytes();
             const std::size_t liveBefore = memory.live.size();
             memory.failAt = memory.allocations + failAt;
             if (summary.append(memory, kSse2Kernels, samples.data(), 300000)) {
                 succeededAt = failAt;
             } else {
                 EXPECT_EQ(summary.view().count, start) << failAt;
-                EXPECT_EQ(summary.levelBytes(), bytes) << failAt;
+                EXPECT_EQ(memory.bytes(), bytes) << failAt;
                 EXPECT_EQ(memory.live.size(), liveBefore) << failAt << ": nothing of the failed call kept";
                 if (start > 0) {
                     const SampleExtremes e = extremesOf(summary, kSse2Kernels, 0, start - 1);
@@ -291,17 +299,17 @@ TEST(Summary, LevelsCostAFewPercentOfTheSamples) {
     // as large as all before it, is taken for its last block: the most room
     // beyond the entries a summary ever holds.
     for (const std::int32_t n : {1000, 100000, 256 * 32768, 10000000}) {
-        CountingMemory memory;
+        CountingMemory m32, m16;
         const std::vector<std::int32_t> wide(static_cast<std::size_t>(n), 5);
         const std::vector<std::uint16_t> narrow(static_cast<std::size_t>(n), 5);
         SampleSummary<std::int32_t> s32;
         SampleSummary<std::uint16_t> s16;
-        ASSERT_TRUE(s32.append(memory, kSse2Kernels, wide.data(), n));
-        ASSERT_TRUE(s16.append(memory, kSse2Kernels, narrow.data(), n));
-        EXPECT_LE(static_cast<double>(s32.levelBytes()), 0.035 * 4.0 * n) << n;
-        EXPECT_LE(static_cast<double>(s16.levelBytes()), 0.035 * 2.0 * n) << n;
-        s32.releaseAll(memory);
-        s16.releaseAll(memory);
+        ASSERT_TRUE(s32.append(m32, kSse2Kernels, wide.data(), n));
+        ASSERT_TRUE(s16.append(m16, kSse2Kernels, narrow.data(), n));
+        EXPECT_LE(static_cast<double>(m32.bytes()), 0.035 * 4.0 * n) << n;
+        EXPECT_LE(static_cast<double>(m16.bytes()), 0.035 * 2.0 * n) << n;
+        s32.releaseAll(m32);
+        s16.releaseAll(m16);
     }
 }
 

@@ -44,13 +44,6 @@ public:
         return {samples_.load(std::memory_order_acquire), count};
     }
 
-    // The bytes all levels hold, the figure a host weighs against its samples.
-    std::size_t levelBytes() const {
-        std::size_t bytes = blocks_.bytes();
-        for (const auto& level : groups_) bytes += level.bytes();
-        return bytes;
-    }
-
     // Takes in samples[the count .. newCount) of the array now at samples (the
     // ones before unchanged). False, with the summary as it was, when
     // newCount is below the count or memory runs out. One appender at a

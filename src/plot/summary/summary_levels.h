@@ -101,8 +101,6 @@ public:
         while (chunks_ > 0) memory.release(chunk_[--chunks_]);
     }
 
-    std::size_t bytes() const { return sizeof(Entry) * static_cast<std::size_t>(capacity()); }
-
 private:
     std::int32_t capacity() const { return static_cast<std::int32_t>((std::int64_t{1} << chunks_) - 1); }
 
