@@ -26,6 +26,7 @@
 #include "plot/record_bound.h"
 #include "plot/scan/scan_kernels.h"
 #include "plot/summary/summary_levels.h"
+#include "plot/summary/summary_read_ahead.h"
 
 namespace grafolin {
 
@@ -116,8 +117,8 @@ public:
                                               std::int32_t b, RecordBound bound) const {
         const std::int64_t width = static_cast<std::int64_t>(b) - a + 1;
         if (width >= kFetchAheadFrom) {
-            prefetchAround(view, b + width);
-            touchPagesAround(view, b + kTouchAhead * width, bound);
+            prefetchAround(view.samples, view.count, blocks_, groups_, b + width);
+            touchPagesAround(view.samples, view.count, blocks_, groups_, b + kTouchAhead * width, bound);
         }
         Extremes found;
         forEachRun(
@@ -158,13 +159,6 @@ public:
     }
 
 private:
-    // How many complete entries of a level count samples fill: all the
-    // level holds for that count, and all a drawing that took it reads,
-    // whatever an append meanwhile adds.
-    static std::int32_t entriesBelow(std::int32_t count, int level) {
-        return static_cast<std::int32_t>(count / summarySpan(level));
-    }
-
     // Block b of the samples: its extremes and where they first occur.
     static BlockEntry<Sample> blockOf(const ScanKernels& kernels, const Sample* samples, std::int64_t b) {
         const SampleExtremes e = scanExtremes(kernels, samples + b * kSummaryBlock, kSummaryBlock);
@@ -226,75 +220,6 @@ private:
         }
         while (from < to && !holds(static_cast<std::int32_t>(view.samples[from]))) ++from;
         return static_cast<std::int32_t>(from);
-    }
-
-    // How many blocks ahead create fetches, so that the memory streams
-    // while each block's extremes and their first occurrences are worked out.
-    static constexpr std::int64_t kCreateLookAhead = 8;
-
-    // A hint that samples' block b will be read soon; nothing is read.
-    static void prefetchBlock(const Sample* samples, std::int64_t b, std::int32_t count) {
-        if ((b + 1) * kSummaryBlock > count) return;
-        const auto* first = reinterpret_cast<const char*>(samples + b * kSummaryBlock);
-        constexpr std::size_t kLine = 64;
-        for (std::size_t byte = 0; byte < kSummaryBlock * sizeof(Sample); byte += kLine) __builtin_prefetch(first + byte);
-    }
-
-    // A walk asks for device columns in order, each about as long as the
-    // one before, and the samples and entries where the next column likely
-    // ends lie far from any read so far: they are fetched while this column
-    // is worked out. A hint only; nothing is read.
-    void prefetchAround(const View& view, std::int64_t sample) const {
-        if (sample >= view.count) return;
-        prefetchBlock(view.samples, sample / kSummaryBlock, view.count);
-        for (int level = 0; level < kSummaryLevels; ++level) {
-            const std::int64_t index = sample / summarySpan(level);
-            const std::int32_t inUse = entriesBelow(view.count, level);
-            if (index >= inUse) break;
-            // The column's run on this level ends in the entry's group, and
-            // the next column's starts there: the group's lines, from its
-            // first entry and from its last (a group may span two chunks).
-            // Addresses as numbers, since the lines may reach past a chunk
-            // (a prefetch never faults).
-            const auto group = static_cast<std::int32_t>(index / kSummaryFanOut * kSummaryFanOut);
-            const auto first = reinterpret_cast<std::uintptr_t>(entryAddress(level, group));
-            const std::size_t groupBytes = kSummaryFanOut * entrySize(level);
-            for (std::uintptr_t line = first; line < first + groupBytes; line += 64) {
-                __builtin_prefetch(reinterpret_cast<const void*>(line));
-            }
-            if (group + kSummaryFanOut - 1 < inUse) __builtin_prefetch(entryAddress(level, group + kSummaryFanOut - 1));
-        }
-    }
-    static std::size_t entrySize(int level) {
-        return level == 0 ? sizeof(BlockEntry<Sample>) : sizeof(GroupEntry<Sample>);
-    }
-
-    // On the machines measured, a prefetch whose page is not in the TLB
-    // fetches nothing (the page walk it would need is not made), so the
-    // pages where a column a few ahead likely ends are read for real, one
-    // load each: their walks overlap this column's work, and the prefetch
-    // one column ahead then finds their pages. Only what the view covers is
-    // read: samples the summary was built from (within the drawing's
-    // record), entries in use.
-    static constexpr std::int64_t kTouchAhead = 3;
-    // Shorter columns end within a few blocks of each other, where the
-    // samples stream and fetching ahead gains nothing.
-    static constexpr std::int64_t kFetchAheadFrom = 4 * kSummaryBlock;
-    void touchPagesAround(const View& view, std::int64_t sample, RecordBound bound) const {
-        if (sample >= view.count) return;
-        auto read = [](const Sample& s) { return static_cast<std::uint32_t>(*static_cast<const volatile Sample*>(&s)); };
-        std::uint32_t sink = bound.holds(sample) ? read(view.samples[sample]) : 0;
-        for (int level = 0; level < kSummaryLevels; ++level) {
-            const std::int64_t index = sample / summarySpan(level);
-            if (index >= entriesBelow(view.count, level)) break;
-            const auto i = static_cast<std::int32_t>(index);
-            sink += read(level == 0 ? blocks_.at(i).least : groups_[level - 1].at(i).least);
-        }
-        static_cast<void>(sink);
-    }
-    const void* entryAddress(int level, std::int32_t index) const {
-        return level == 0 ? static_cast<const void*>(&blocks_.at(index))
-                          : static_cast<const void*>(&groups_[level - 1].at(index));
     }
 
     // The extremes of the pieces offered so far, in index order, each at
@@ -398,8 +323,8 @@ private:
     // drawing that takes it (acquire) sees every entry below it.
     std::atomic<const Sample*> samples_{nullptr};
     std::atomic<std::int32_t> count_{0};
-    SummaryLevel<BlockEntry<Sample>> blocks_;                  // level 0
-    SummaryLevel<GroupEntry<Sample>> groups_[kSummaryLevels - 1];  // levels 1 and up
+    SummaryBlocks<Sample> blocks_;  // level 0
+    SummaryGroups<Sample> groups_;  // levels 1 and up
 };
 
 }  // namespace grafolin

@@ -29,6 +29,13 @@ inline constexpr int kSummaryLevels = 6;
 constexpr std::int64_t summarySpan(int level) { return std::int64_t{kSummaryBlock} << (4 * level); }
 static_assert(kSummaryFanOut == 16, "summarySpan folds 16 entries a level");
 
+// How many complete entries of a level count samples fill: all the level
+// holds for that count, and all a drawing that took it reads, whatever an
+// append meanwhile adds.
+constexpr std::int32_t entriesBelow(std::int32_t count, int level) {
+    return static_cast<std::int32_t>(count / summarySpan(level));
+}
+
 // An entry of level 0: a block's extremes and their offsets in it.
 template <typename Sample>
 struct BlockEntry {
