@@ -1,0 +1,229 @@
+// What a drawing asks of a summary, and the data it asks it of: the count
+// and samples last given (published, the count last), the levels, and the
+// two queries, the extremes of an index range with their first occurrences
+// and the first sample of a range whose value holds. Building the data is
+// SampleSummary's (summary.h).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "plot/record_bound.h"
+#include "plot/scan/scan_kernels.h"
+#include "plot/summary/summary_levels.h"
+#include "plot/summary/summary_read_ahead.h"
+
+namespace grafolin {
+
+template <typename Sample>
+class SummaryQueries {
+public:
+    // What a drawing sees of a summary: the count it took once, at its
+    // start, and the samples the summary was given with it. Everything that
+    // count covers stays where it is and as it is while appends run.
+    struct View {
+        const Sample* samples;
+        std::int32_t count;
+    };
+    View view() const {
+        const std::int32_t count = count_.load(std::memory_order_acquire);
+        return {samples_.load(std::memory_order_acquire), count};
+    }
+
+    // The least and the greatest of samples a..b (0 <= a <= b < the view's
+    // count), each with the offset from a of its first occurrence. A call of
+    // its own, not inlined into the walk's flattened column: one copy of it
+    // serves every column.
+    // Ahead of the range it reads only samples the bound holds (and below
+    // the view's count): a drawing passes its record's.
+    [[gnu::noinline]] SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a,
+                                              std::int32_t b, RecordBound bound) const {
+        const std::int64_t width = static_cast<std::int64_t>(b) - a + 1;
+        if (width >= kFetchAheadFrom) {
+            prefetchAround(view.samples, view.count, blocks_, groups_, b + width);
+            touchPagesAround(view.samples, view.count, blocks_, groups_, b + kTouchAhead * width, bound);
+        }
+        Extremes found;
+        forEachRun(
+            view, kernels, a, b, [&](const Piece& p) { found.offer(p.least, p.leastAt, p.greatest, p.greatestAt); },
+            [&](int level, std::int32_t lo, std::int32_t hi) {
+                auto entries = [&](const auto& entriesOfLevel) {
+                    entriesOfLevel.visit(lo, hi, [&](std::int32_t i, const auto& e) {
+                        const auto first = static_cast<std::int32_t>(i * summarySpan(level));
+                        found.offer(e.least, first + static_cast<std::int32_t>(e.leastAt), e.greatest,
+                                    first + static_cast<std::int32_t>(e.greatestAt));
+                    });
+                };
+                if (level == 0) {
+                    entries(blocks_);
+                } else {
+                    entries(groups_[level - 1]);
+                }
+            });
+        return {static_cast<std::int32_t>(found.least), static_cast<std::int32_t>(found.greatest),
+                static_cast<std::size_t>(found.leastAt - a), static_cast<std::size_t>(found.greatestAt - a)};
+    }
+
+    // The first of samples a..b (0 <= a <= b < the view's count) whose value holds:
+    // holds(v) for a sample, mayHold(least, greatest) for a run of samples,
+    // which must answer exactly whether some value of the run holds (as any
+    // monotone threshold does). Nothing when none does.
+    template <typename Holds, typename MayHold>
+    std::optional<std::int32_t> firstWhere(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b,
+                                           Holds holds, MayHold mayHold) const {
+        std::optional<std::int32_t> found;
+        auto offer = [&](const Piece& piece) {
+            if (!found && mayHold(piece.least, piece.greatest)) found = firstInPiece(view, piece, holds, mayHold);
+        };
+        forEachRun(view, kernels, a, b, offer, [&](int level, std::int32_t lo, std::int32_t hi) {
+            for (std::int32_t i = lo; i <= hi && !found; ++i) offer(pieceAt(level, i));
+        });
+        return found;
+    }
+
+protected:
+    // Written by append and update, read by drawings: the count last, so a
+    // drawing that takes it (acquire) sees every entry below it.
+    std::atomic<const Sample*> samples_{nullptr};
+    std::atomic<std::int32_t> count_{0};
+    SummaryBlocks<Sample> blocks_;  // level 0
+    SummaryGroups<Sample> groups_;  // levels 1 and up
+
+private:
+    // A run of samples whose extremes are known, with the samples where
+    // each first occurs: an entry of a level, or a partial block read from
+    // the samples (level -1).
+    struct Piece {
+        int level;
+        std::int32_t first, last;  // the run's samples
+        std::int32_t least, greatest;
+        std::int32_t leastAt, greatestAt;
+    };
+
+    // The first sample of a piece that holds, the piece known to have one:
+    // searched for in a partial block; in an entry, found by descending
+    // through the first child that may hold one down to one block, which is
+    // searched.
+    template <typename Holds, typename MayHold>
+    std::int32_t firstInPiece(const View& view, const Piece& piece, Holds holds, MayHold mayHold) const {
+        std::int64_t from = piece.first, to = piece.last;
+        if (piece.level >= 0) {
+            std::int64_t index = piece.first / summarySpan(piece.level);
+            for (int level = piece.level; level > 0;) {
+                --level;
+                index *= kSummaryFanOut;
+                // One of the children holds; the bound keeps the search among
+                // them whatever the entries say.
+                for (int child = 1; child < kSummaryFanOut; ++child, ++index) {
+                    const Piece p = pieceAt(level, static_cast<std::int32_t>(index));
+                    if (mayHold(p.least, p.greatest)) break;
+                }
+            }
+            from = index * kSummaryBlock;
+            to = from + kSummaryBlock - 1;
+        }
+        while (from < to && !holds(static_cast<std::int32_t>(view.samples[from]))) ++from;
+        return static_cast<std::int32_t>(from);
+    }
+
+    // The extremes of the pieces offered so far, in index order, each at
+    // its first occurrence: a later piece wins only with a value strictly
+    // beyond. Held in 64 bits, so that the first piece wins whatever its
+    // values; chosen without branches, as which piece wins is data.
+    struct Extremes {
+        std::int64_t least = INT64_MAX, greatest = INT64_MIN;
+        std::int32_t leastAt = 0, greatestAt = 0;
+
+        void offer(std::int32_t low, std::int32_t lowAt, std::int32_t high, std::int32_t highAt) {
+            const bool lower = low < least;
+            least = lower ? low : least;
+            leastAt = lower ? lowAt : leastAt;
+            const bool higher = high > greatest;
+            greatest = higher ? high : greatest;
+            greatestAt = higher ? highAt : greatestAt;
+        }
+    };
+
+    static Piece samplesPiece(const View& view, const ScanKernels& kernels, std::int32_t from, std::int32_t to) {
+        const SampleExtremes e = scanExtremes(kernels, view.samples + from, static_cast<std::size_t>(to - from + 1));
+        return {-1,
+                from,
+                to,
+                e.least,
+                e.greatest,
+                from + static_cast<std::int32_t>(e.leastAt),
+                from + static_cast<std::int32_t>(e.greatestAt)};
+    }
+
+    template <typename Entry>
+    static Piece pieceOf(int level, std::int32_t index, const Entry& e) {
+        const auto first = static_cast<std::int32_t>(index * summarySpan(level));
+        return {level,
+                first,
+                static_cast<std::int32_t>(first + (summarySpan(level) - 1)),
+                static_cast<std::int32_t>(e.least),
+                static_cast<std::int32_t>(e.greatest),
+                first + static_cast<std::int32_t>(e.leastAt),
+                first + static_cast<std::int32_t>(e.greatestAt)};
+    }
+
+    Piece pieceAt(int level, std::int32_t index) const {
+        return level == 0 ? pieceOf(0, index, blocks_.at(index)) : pieceOf(level, index, groups_[level - 1].at(index));
+    }
+
+    // Every piece of a..b, in index order: the partial block at the start
+    // (visitSamples), whole blocks folded as high up the levels as they
+    // align (visitEntries(level, lo, hi), a run of one level's entries), the
+    // partial block at the end.
+    template <typename VisitSamples, typename VisitEntries>
+    void forEachRun(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b,
+                    VisitSamples visitSamples, VisitEntries visitEntries) const {
+        const std::int32_t blocks = entriesBelow(view.count, 0);
+        // In 64 bits: a range that starts within a block of INT32_MAX would
+        // wrap here. Past the early return, every block index fits.
+        const std::int64_t firstBlock64 = (static_cast<std::int64_t>(a) + kSummaryBlock - 1) / kSummaryBlock;
+        const std::int32_t endBlock = static_cast<std::int32_t>((static_cast<std::int64_t>(b) + 1) / kSummaryBlock);
+        const std::int32_t lastBlock = (endBlock < blocks ? endBlock : blocks) - 1;
+        if (firstBlock64 > lastBlock) {
+            visitSamples(samplesPiece(view, kernels, a, b));
+            return;
+        }
+        const auto firstBlock = static_cast<std::int32_t>(firstBlock64);
+        if (a < firstBlock * kSummaryBlock) {
+            visitSamples(samplesPiece(view, kernels, a, firstBlock * kSummaryBlock - 1));
+        }
+        // Up the levels: unaligned entries at the left go now, those at the
+        // right wait, in reverse, until the levels are done.
+        struct Run {
+            int level;
+            std::int32_t lo, hi;
+        };
+        Run right[kSummaryLevels];
+        int rights = 0;
+        std::int32_t lo = firstBlock, hi = lastBlock;
+        for (int level = 0; lo <= hi; ++level) {
+            const bool above = level + 1 < kSummaryLevels && entriesBelow(view.count, level + 1) > 0;
+            const std::int32_t alignedLo = (lo + kSummaryFanOut - 1) / kSummaryFanOut * kSummaryFanOut;
+            const std::int32_t alignedEnd = (hi + 1) / kSummaryFanOut * kSummaryFanOut;
+            if (!above || alignedLo >= alignedEnd) {
+                visitEntries(level, lo, hi);
+                break;
+            }
+            if (lo < alignedLo) visitEntries(level, lo, alignedLo - 1);
+            if (alignedEnd <= hi) right[rights++] = {level, alignedEnd, hi};
+            lo = alignedLo / kSummaryFanOut;
+            hi = alignedEnd / kSummaryFanOut - 1;
+        }
+        while (rights > 0) {
+            const Run& run = right[--rights];
+            visitEntries(run.level, run.lo, run.hi);
+        }
+        if ((lastBlock + 1) * kSummaryBlock <= b) {
+            visitSamples(samplesPiece(view, kernels, (lastBlock + 1) * kSummaryBlock, b));
+        }
+    }
+};
+
+}  // namespace grafolin
