@@ -1,5 +1,5 @@
-// The band logic for 32-bit samples, drawn end to end through the core into a
-// recording device: which points are emitted for each kind of excursion.
+// The band logic, drawn end to end through the core into a recording device:
+// which points each sample type emits for each kind of excursion.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +7,7 @@
 #include "plot/thinned/band.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
+#include "band_examples.h"
 #include "recording_device.h"
 #include "trace_cases.h"
 
@@ -17,11 +18,13 @@ using test::DeviceCall;
 using test::line;
 using test::move;
 
-std::vector<DeviceCall> drawnPoints(const test::TraceCase& c) {
+template <typename Traits, typename Sample>
+std::vector<DeviceCall> drawnPoints(const test::TraceCase& c, const std::vector<Sample>& samples) {
     test::RecordingDevice device;
-    drawTrace<Int32Samples>(device, c.samples.data(), test::CaseTable(c).get(), c.request, c.settings);
+    drawTrace<Traits>(device, samples.data(), test::CaseTable(c).get(), c.request, c.settings);
     return device.points();
 }
+std::vector<DeviceCall> drawnPoints(const test::TraceCase& c) { return drawnPoints<Int32Samples>(c, c.samples); }
 
 TEST(BandClassification, TestsTheEdgesInTheWrittenOrder) {
     struct Case {
@@ -44,31 +47,18 @@ TEST(BandClassification, TestsTheEdgesInTheWrittenOrder) {
     }
 }
 
-TEST(BandClipping32, DrawsInsideAndCutsExcursionsAtTheEdges) {
-    struct Case {
-        const char* why;
-        std::vector<std::int32_t> samples;
-        std::vector<DeviceCall> expected;
-    };
-    // Direct mode, band 0..100 on 101 rows: one grid row per value and one
-    // column per sample; the clip row over the band is 101.
-    const Case cases[] = {
-        {"inside: a move and two lines", {10, 20, 30}, {move(0, 10), line(1, 20), line(2, 30)}},
-        {"an excursion above and back, crossings on whole columns",
-         {50, 150, 50},
-         {move(0, 50), line(0, 101), move(1, 101), line(2, 50)}},
-        {"all above: a move to the top edge and nothing else", {150, 160, 170}, {move(0, 101)}},
-        {"jumps across the whole band draw the part between the edges",
-         {150, -50, 150},
-         {move(0, 101), move(0, 101), line(0, 0), move(1, 0), line(1, 101)}},
-        {"from below into the band", {-20, 40}, {move(0, 0), move(0, 0), line(1, 40)}},
-        {"valueTop is inside on the row under the clip row, one above is clipped",
-         {100, 101, 100},
-         {move(0, 100), line(0, 101), move(2, 101), line(2, 100)}},
-        {"below and back", {50, -50, 50}, {move(0, 50), line(0, 0), move(1, 0), line(2, 50)}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(test::toString(drawnPoints(test::bandCase(c.why, c.samples))), test::toString(c.expected)) << c.why;
+// The band examples, each drawn with 32-bit samples and, where they fit,
+// with 16-bit ones: the points of each, and where they differ, as the
+// rules say.
+TEST(BandClipping, TheExamplesDrawTheirPointsWithEitherSampleType) {
+    for (const test::BandExample& e : test::bandExamples()) {
+        test::TraceCase c = test::bandCase(e.why, e.samples);
+        c.request.valueBottom = e.valueBottom;
+        c.request.valueTop = e.valueBottom + 100;
+        EXPECT_EQ(test::toString(drawnPoints<Int32Samples>(c, e.samples)), test::toString(e.as32)) << e.why << " (32-bit)";
+        if (!e.as16) continue;
+        const std::vector<std::uint16_t> narrow(e.samples.begin(), e.samples.end());
+        EXPECT_EQ(test::toString(drawnPoints<UInt16Samples>(c, narrow)), test::toString(*e.as16)) << e.why << " (16-bit)";
     }
 }
 
@@ -91,6 +81,16 @@ TEST(BandClipping32, InvertedBandCrossesAtThePreviousColumn) {
     // View 0..10 over 100 columns: the segment starts at column 40, and its
     // samples lie ten columns apart.
     EXPECT_EQ(test::toString(drawnPoints(c)), test::toString({move(40, 0), move(40, 0), line(40, 101)}));
+}
+
+TEST(BandClipping16, TwoZerosAtAFractionalColumnMoveToThePreviousPoint) {
+    // Step 1.5 on one position per column: the second 0 is at column 1.5,
+    // so the move lands on the previous point's column 0 and the line runs
+    // along the bottom edge to column 1.5 (device column 2).
+    test::TraceCase c{"zeros", test::kDefaults, {0, 100, 100, 0, 101, 101, 0, kDirectScaleMode},
+                      {}, {{1.5, 0, 1, 0, 2}}, 1};
+    EXPECT_EQ(test::toString(drawnPoints<UInt16Samples>(c, std::vector<std::uint16_t>{0, 0})),
+              test::toString({move(0, 0), move(0, 0), line(2, 0)}));
 }
 
 }  // namespace
