@@ -21,4 +21,21 @@ struct SampleExtremes {
     std::size_t greatestAt;
 };
 
+// The one reduction every scan, summary level and query shares: values met
+// in index order, each extreme kept where it first occurs, so a later value
+// replaces it only when strictly beyond it. Chosen without branches, as
+// which value wins is data.
+template <typename Value, typename Index>
+constexpr void keepLeast(Value& least, Index& leastAt, Value value, Index at) {
+    const bool beyond = value < least;
+    least = beyond ? value : least;
+    leastAt = beyond ? at : leastAt;
+}
+template <typename Value, typename Index>
+constexpr void keepGreatest(Value& greatest, Index& greatestAt, Value value, Index at) {
+    const bool beyond = value > greatest;
+    greatest = beyond ? value : greatest;
+    greatestAt = beyond ? at : greatestAt;
+}
+
 }  // namespace grafolin

@@ -146,13 +146,13 @@ template <bool Least>
 }
 
 // The samples from `from` on, one by one, after the lanes: their indices are
-// all greater, so only a strictly better value replaces an extreme.
+// all greater, so the one reduction applies.
 template <typename Sample>
 inline void trackTail(SampleExtremes& r, const Sample* p, std::size_t from, std::size_t n) {
     for (std::size_t i = from; i < n; ++i) {
         const std::int32_t v = p[i];
-        if (v < r.least) r.least = v, r.leastAt = i;
-        if (v > r.greatest) r.greatest = v, r.greatestAt = i;
+        keepLeast(r.least, r.leastAt, v, i);
+        keepGreatest(r.greatest, r.greatestAt, v, i);
     }
 }
 

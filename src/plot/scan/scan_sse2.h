@@ -132,8 +132,8 @@ SampleExtremes extremesByBlocks(const Sample* p, std::size_t n) {
     std::size_t leastBlock = 0, greatestBlock = 0;
     for (std::size_t b = 0; b < n; b += kExtremesBlock) {
         const SampleRange32 r = Range(p + b, n - b < kExtremesBlock ? n - b : kExtremesBlock);
-        if (r.least < least) least = r.least, leastBlock = b;
-        if (r.greatest > greatest) greatest = r.greatest, greatestBlock = b;
+        keepLeast(least, leastBlock, r.least, b);
+        keepGreatest(greatest, greatestBlock, r.greatest, b);
     }
     auto blockLength = [&](std::size_t b) { return n - b < kExtremesBlock ? n - b : kExtremesBlock; };
     const auto l = static_cast<Sample>(least), g = static_cast<Sample>(greatest);

@@ -118,8 +118,8 @@ private:
         for (std::int32_t k = 1; k < kSummaryFanOut; ++k) {
             const auto& child = below.at(e * kSummaryFanOut + k);
             const auto offset = static_cast<std::uint32_t>(k * childSpan);
-            if (child.least < group.least) group.least = child.least, group.leastAt = offset + child.leastAt;
-            if (child.greatest > group.greatest) group.greatest = child.greatest, group.greatestAt = offset + child.greatestAt;
+            keepLeast(group.least, group.leastAt, child.least, offset + child.leastAt);
+            keepGreatest(group.greatest, group.greatestAt, child.greatest, offset + child.greatestAt);
         }
         return group;
     }

@@ -128,21 +128,16 @@ private:
         return static_cast<std::int32_t>(from);
     }
 
-    // The extremes of the pieces offered so far, in index order, each at
-    // its first occurrence: a later piece wins only with a value strictly
-    // beyond. Held in 64 bits, so that the first piece wins whatever its
-    // values; chosen without branches, as which piece wins is data.
+    // The extremes of the pieces offered so far, in index order, by the one
+    // reduction. Held in 64 bits, so that the first piece wins whatever its
+    // values.
     struct Extremes {
         std::int64_t least = INT64_MAX, greatest = INT64_MIN;
         std::int32_t leastAt = 0, greatestAt = 0;
 
         void offer(std::int32_t low, std::int32_t lowAt, std::int32_t high, std::int32_t highAt) {
-            const bool lower = low < least;
-            least = lower ? low : least;
-            leastAt = lower ? lowAt : leastAt;
-            const bool higher = high > greatest;
-            greatest = higher ? high : greatest;
-            greatestAt = higher ? highAt : greatestAt;
+            keepLeast(least, leastAt, std::int64_t{low}, lowAt);
+            keepGreatest(greatest, greatestAt, std::int64_t{high}, highAt);
         }
     };
 
