@@ -34,11 +34,12 @@ void drawTrace(Device& device, const typename Traits::Sample* samples, const Seg
 }
 
 // One peak-preserving drawing call: the set-up of drawTrace, a clip to the
-// band's rows (and to columns well beyond the view's) inside the saved state
-// (so the tear-down undoes it and the host's own clip region still applies),
-// the every-sample walk of each record, tear-down. With a summary of these very samples (the array at the
-// address the summary was last given), each column's extremes come from it
-// where it covers them; the calls are the same either way.
+// band's rows (and to columns well beyond the view's) inside the saved
+// state (so the tear-down undoes it and the host's own clip region still
+// applies), the every-sample walk of each record, tear-down. With a summary
+// of these very samples (the array at the address the summary was last
+// given), each column's extremes come from it where it covers them; the
+// calls are the same either way.
 template <SampleTraits Traits, DrawingDevice Device>
 void drawPeaks(Device& device, const typename Traits::Sample* samples, const SegmentTable* segments,
                const TraceRequest& request, const PlotSettings& settings, const ScanKernels& kernels,

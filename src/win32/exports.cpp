@@ -4,6 +4,7 @@
 // The .def file gives them their decorated names.
 #include <windows.h>
 
+#include "entry_point.h"
 #include "fpu_shield.h"
 #include "gdi_device.h"
 #include "grafolin.h"
@@ -48,11 +49,6 @@ short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTabl
 
 }  // namespace
 
-
-// Hosts may call with the stack aligned to 4 bytes only; the core's doubles
-// must not assume more.
-#define GRAFOLIN_ENTRY __attribute__((force_align_arg_pointer))
-
 extern "C" {
 
 // The 16-bit parameters are declared short: the compiler reads only the low
@@ -61,32 +57,32 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph(void* dc, const int32_t* samples, c
                                              int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                              int32_t valueBottom, short width, short height, short mirror,
                                              short scaleMode) {
-    return drawOn<grafolin::Int32Samples, TraceMode::Thinned>(dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width,
-                                                              height, mirror, scaleMode);
+    return drawOn<grafolin::Int32Samples, TraceMode::Thinned>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode);
 }
 
 GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph2(void* dc, const uint16_t* samples, const SegmentTable* segments,
                                               int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                               int32_t valueBottom, short width, short height, short mirror,
                                               short scaleMode) {
-    return drawOn<grafolin::UInt16Samples, TraceMode::Thinned>(dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width,
-                                                               height, mirror, scaleMode);
+    return drawOn<grafolin::UInt16Samples, TraceMode::Thinned>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode);
 }
 
 GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraphPeaks(void* dc, const int32_t* samples, const SegmentTable* segments,
                                                   int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                                   int32_t valueBottom, short width, short height, short mirror,
                                                   short scaleMode) {
-    return drawOn<grafolin::Int32Samples, TraceMode::PeakPreserving>(dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width,
-                                                                     height, mirror, scaleMode);
+    return drawOn<grafolin::Int32Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode);
 }
 
 GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph2Peaks(void* dc, const uint16_t* samples, const SegmentTable* segments,
                                                    int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                                    int32_t valueBottom, short width, short height, short mirror,
                                                    short scaleMode) {
-    return drawOn<grafolin::UInt16Samples, TraceMode::PeakPreserving>(dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width,
-                                                                      height, mirror, scaleMode);
+    return drawOn<grafolin::UInt16Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode);
 }
 
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSetReso(int32_t resoX, int32_t resoY) {
@@ -114,16 +110,16 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraphSummary(void* dc, const int32_t* sam
                                                     int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                                     int32_t valueBottom, short width, short height, short mirror,
                                                     short scaleMode, GrafolinSummary* summary) {
-    return drawOn<grafolin::Int32Samples, TraceMode::PeakPreserving>(dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width,
-                                                                     height, mirror, scaleMode, summary);
+    return drawOn<grafolin::Int32Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode, summary);
 }
 
 GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph2Summary(void* dc, const uint16_t* samples, const SegmentTable* segments,
                                                      int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                                      int32_t valueBottom, short width, short height, short mirror,
                                                      short scaleMode, GrafolinSummary* summary) {
-    return drawOn<grafolin::UInt16Samples, TraceMode::PeakPreserving>(dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width,
-                                                                      height, mirror, scaleMode, summary);
+    return drawOn<grafolin::UInt16Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode, summary);
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "entry_point.h"
 #include "fpu_shield.h"
 #include "grafolin.h"
 #include "module_setup.h"
@@ -43,7 +44,10 @@ void destroy(SummaryOf<Traits>* summary) {
 
 // Frees a summary the table gave back, of the kind it names.
 void destroyOfKind(SampleKind kind, void* summary) {
-    withTraitsOf(kind, [&](auto traits) { destroy<decltype(traits)>(static_cast<SummaryOf<decltype(traits)>*>(summary)); });
+    withTraitsOf(kind, [&](auto traits) {
+        using Traits = decltype(traits);
+        destroy<Traits>(static_cast<SummaryOf<Traits>*>(summary));
+    });
 }
 
 template <SampleTraits Traits>
@@ -94,10 +98,6 @@ SummaryTable::Reading readSummary(GrafolinSummary* handle, SampleKind kind) {
 void releaseLiveSummaries() { summaries.releaseAll(destroyOfKind); }
 
 }  // namespace grafolin
-
-// Hosts may call with the stack aligned to 4 bytes only; the core's doubles
-// must not assume more.
-#define GRAFOLIN_ENTRY __attribute__((force_align_arg_pointer))
 
 extern "C" {
 

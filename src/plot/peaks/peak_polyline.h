@@ -262,8 +262,9 @@ private:
         }
     }
 
-    // A line to p; the pen's place is kept where lines are cut at the box,
-    // and there only off the fast path (which starts at the pen's point).
+    // A line to p, into the batch. Where lines are cut at the box, the
+    // pen's place is kept off the fast path only: the fast path starts at
+    // the pen's point, and lineToAcrossReach takes it up from there.
     [[gnu::always_inline]] void add(const PeakPoint& p) {
         buffer_[++count_] = shifted(p);
         if (count_ == kBatch) flush();

@@ -29,8 +29,7 @@ class SummaryTable {
     struct Slot;
 
 public:
-    static constexpr std::uint32_t kSlotBits = 12;
-    static constexpr std::uint32_t kSlots = 1u << kSlotBits;  // live summaries at once
+    static constexpr std::uint32_t kSlots = 4096;  // live summaries at once
 
     // A drawing's hold on the summary a handle names: the summary, or null
     // when the handle names none of that kind; the slot keeps it until the
@@ -122,7 +121,6 @@ public:
     Retired retire(std::uintptr_t handle) {
         Slot* slot = const_cast<Slot*>(live(handle));
         if (slot == nullptr) return {nullptr, 0};
-        slot->retired = true;
         slot->handle.store(0, std::memory_order_seq_cst);
         return {slot->summary.load(std::memory_order_relaxed), static_cast<std::uint32_t>(slot - slots_)};
     }
@@ -142,7 +140,6 @@ public:
         Slot& slot = slots_[retired.slot];
         slot.kind.store(SampleKind::None, std::memory_order_relaxed);
         slot.summary.store(nullptr, std::memory_order_relaxed);
-        slot.retired = false;
         recycledSlots_[recycled_++] = retired.slot;
     }
 
@@ -179,7 +176,6 @@ public:
             slot.handle.store(0, std::memory_order_relaxed);
             slot.kind.store(SampleKind::None, std::memory_order_relaxed);
             slot.summary.store(nullptr, std::memory_order_relaxed);
-            slot.retired = false;
         }
         used_.store(0, std::memory_order_relaxed);
         recycled_ = 0;
@@ -192,7 +188,6 @@ private:
         std::atomic<SampleKind> kind;
         std::atomic<void*> summary;
         std::atomic<std::uint32_t> readers;  // drawings holding the slot
-        bool retired;                        // taken out, not yet recycled: not to be reused
     };
 
     // Where the slot of a handle lies: its hint first (the slot the last
