@@ -16,7 +16,8 @@
  *     _DrawSetReso@8  _DrawSetOffset@8  _CreateAPMFile@24  _GrafolinVersion@0
  *     _DrawSummaryCreate@8  _DrawSummary2Create@8  _DrawSummaryAppend@12
  *     _DrawSummaryUpdate@16  _DrawSummaryFree@4  _DrawGraphSummary@48
- *     _DrawGraph2Summary@48
+ *     _DrawGraph2Summary@48  _DrawGraph16s@44  _DrawGraph16sPeaks@44
+ *     _DrawGraph16sSummary@48  _DrawSummary16sCreate@8
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
@@ -94,6 +95,7 @@
 /* Visual C++ before 2010 has no <stdint.h>. */
 typedef __int32 int32_t;
 typedef unsigned __int16 uint16_t;
+typedef __int16 int16_t;
 #else
 #include <stdint.h>
 #endif
@@ -381,7 +383,7 @@ int32_t GRAFOLIN_CALL GrafolinVersion(void);
  * samples' own type (never floating point) and where each first occurs, and
  * levels above it each folding 16 entries of the one below: about 1.3 % of
  * the samples' bytes, under 3 % with the room its levels grow into, for
- * either sample type. A drawing through it reads the summary's entries and
+ * every sample type. A drawing through it reads the summary's entries and
  * at most a few blocks of samples per device column, however many samples
  * the column holds, and makes exactly the device calls DrawGraphPeaks makes
  * on the same arguments: the same picture, the same calls, at a cost that
@@ -426,7 +428,7 @@ int32_t GRAFOLIN_CALL GrafolinVersion(void);
  * after 2^32 - 1 further creates, however many summaries are live, and a
  * handle of another loaded instance, or of the module before an unload,
  * names nothing. A null, freed, double-freed, forged or foreign handle, or
- * one of the other sample type, is refused by append, update and free (0)
+ * one of another sample type, is refused by append, update and free (0)
  * and makes a drawing read the samples, as DrawGraphPeaks does. Summaries
  * still live when the module is unloaded (FreeLibrary) are freed with it.
  */
@@ -496,6 +498,44 @@ short GRAFOLIN_CALL DrawGraph2Summary(void *dc, const uint16_t *samples, const S
                                       int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                       int32_t valueBottom, short width, short height, short mirror,
                                       short scaleMode, GrafolinSummary *summary);
+
+/*
+ * Signed 16-bit samples (converters' counts, PCM audio): each call draws
+ * exactly what the 32-bit one draws on the same values widened to int32_t,
+ * the same device calls in the same order, and a summary of them serves as
+ * a summary of 32-bit samples does (at half the bytes).
+ *
+ * DrawGraph16s (_DrawGraph16s@44): DrawGraph's trace of signed 16-bit
+ * samples. Returns 0.
+ */
+short GRAFOLIN_CALL DrawGraph16s(void *dc, const int16_t *samples, const SegmentTable *segments,
+                                 int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                 int32_t valueBottom, short width, short height, short mirror,
+                                 short scaleMode);
+
+/*
+ * DrawGraph16sPeaks (_DrawGraph16sPeaks@44): DrawGraphPeaks's trace of
+ * signed 16-bit samples. Returns 0.
+ */
+short GRAFOLIN_CALL DrawGraph16sPeaks(void *dc, const int16_t *samples, const SegmentTable *segments,
+                                      int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                      int32_t valueBottom, short width, short height, short mirror,
+                                      short scaleMode);
+
+/*
+ * DrawSummary16sCreate (_DrawSummary16sCreate@8): a summary over
+ * samples[0 .. count) of signed 16-bit samples, as DrawSummaryCreate.
+ */
+GrafolinSummary *GRAFOLIN_CALL DrawSummary16sCreate(const int16_t *samples, int32_t count);
+
+/*
+ * DrawGraph16sSummary (_DrawGraph16sSummary@48): DrawGraph16sPeaks through
+ * a summary of signed 16-bit samples, as DrawGraphSummary. Returns 0.
+ */
+short GRAFOLIN_CALL DrawGraph16sSummary(void *dc, const int16_t *samples, const SegmentTable *segments,
+                                        int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                        int32_t valueBottom, short width, short height, short mirror,
+                                        short scaleMode, GrafolinSummary *summary);
 
 #ifdef __cplusplus
 }

@@ -16,7 +16,7 @@
 namespace grafolin {
 
 // Every sample kind, by name; None for no summary at all.
-enum class SampleKind : std::uint8_t { None, Int32, UInt16 };
+enum class SampleKind : std::uint8_t { None, Int32, UInt16, Int16 };
 
 template <typename T>
 concept SampleTraits = requires(typename T::Sample stored, std::int32_t value) {
@@ -54,6 +54,13 @@ struct UInt16Samples {
     static constexpr SampleKind kKind = SampleKind::UInt16;
 };
 
+// Signed 16-bit samples: exactly 32-bit samples of the same values.
+struct Int16Samples : Int32Samples {
+    using Sample = std::int16_t;
+    static constexpr std::int32_t widen(Sample s) { return s; }
+    static constexpr SampleKind kKind = SampleKind::Int16;
+};
+
 // Calls f(Traits{}) with the traits of a kind named at run time; false for
 // None. The one place a kind's name turns back into its type.
 template <typename F>
@@ -61,11 +68,12 @@ bool withTraitsOf(SampleKind kind, F f) {
     switch (kind) {
         case SampleKind::Int32: f(Int32Samples{}); return true;
         case SampleKind::UInt16: f(UInt16Samples{}); return true;
+        case SampleKind::Int16: f(Int16Samples{}); return true;
         case SampleKind::None: break;
     }
     return false;
 }
 
-static_assert(SampleTraits<Int32Samples> && SampleTraits<UInt16Samples>);
+static_assert(SampleTraits<Int32Samples> && SampleTraits<UInt16Samples> && SampleTraits<Int16Samples>);
 
 }  // namespace grafolin

@@ -31,3 +31,9 @@ GRAFOLIN_EXPORT(DrawSummaryUpdate, 16)
 GRAFOLIN_EXPORT(DrawSummaryFree, 4)
 GRAFOLIN_EXPORT(DrawGraphSummary, 48)
 GRAFOLIN_EXPORT(DrawGraph2Summary, 48)
+
+// Signed 16-bit samples, in every mode.
+GRAFOLIN_EXPORT(DrawGraph16s, 44)
+GRAFOLIN_EXPORT(DrawGraph16sPeaks, 44)
+GRAFOLIN_EXPORT(DrawSummary16sCreate, 8)
+GRAFOLIN_EXPORT(DrawGraph16sSummary, 48)

@@ -122,4 +122,29 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph2Summary(void* dc, const uint16_t* s
         dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode, summary);
 }
 
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph16s(void* dc, const int16_t* samples, const SegmentTable* segments,
+                                                int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                                int32_t valueBottom, short width, short height, short mirror,
+                                                short scaleMode) {
+    return drawOn<grafolin::Int16Samples, TraceMode::Thinned>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode);
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph16sPeaks(void* dc, const int16_t* samples, const SegmentTable* segments,
+                                                     int32_t viewStart, int32_t viewEnd, int32_t valueTop,
+                                                     int32_t valueBottom, short width, short height, short mirror,
+                                                     short scaleMode) {
+    return drawOn<grafolin::Int16Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode);
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph16sSummary(void* dc, const int16_t* samples,
+                                                       const SegmentTable* segments, int32_t viewStart,
+                                                       int32_t viewEnd, int32_t valueTop, int32_t valueBottom,
+                                                       short width, short height, short mirror, short scaleMode,
+                                                       GrafolinSummary* summary) {
+    return drawOn<grafolin::Int16Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode, summary);
+}
+
 }  // extern "C"

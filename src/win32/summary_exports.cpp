@@ -109,6 +109,10 @@ GRAFOLIN_ENTRY GrafolinSummary* GRAFOLIN_CALL DrawSummary2Create(const uint16_t*
     return grafolin::createSummary<grafolin::UInt16Samples>(samples, count);
 }
 
+GRAFOLIN_ENTRY GrafolinSummary* GRAFOLIN_CALL DrawSummary16sCreate(const int16_t* samples, int32_t count) {
+    return grafolin::createSummary<grafolin::Int16Samples>(samples, count);
+}
+
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryAppend(GrafolinSummary* summary, const void* samples,
                                                       int32_t newCount) {
     return grafolin::changeSummary(summary, samples, [&](auto& s, const auto* values) {

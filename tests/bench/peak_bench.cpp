@@ -90,7 +90,7 @@ grafolin::SampleRange32 plainScan(const std::int32_t* p, std::size_t n) {
     return grafolin::avx2Runs() ? grafolin::simd::range32Avx2(p, n) : grafolin::simd::range32Sse2(p, n);
 }
 grafolin::SampleRange32 plainScan(const std::uint16_t* p, std::size_t n) {
-    return grafolin::avx2Runs() ? grafolin::simd::range16Avx2(p, n) : grafolin::simd::range16Sse2(p, n);
+    return grafolin::avx2Runs() ? grafolin::simd::range16Avx2<std::uint16_t>(p, n) : grafolin::simd::range16Sse2<std::uint16_t>(p, n);
 }
 
 template <typename Sample, typename Peaks, typename Thin>

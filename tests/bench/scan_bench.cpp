@@ -72,7 +72,7 @@ void columns32(benchmark::State& state, const grafolin::ScanKernels& k) {
 }
 
 void BM_Scan32Sse2(benchmark::State& state) { scan32(state, grafolin::simd::range32Sse2); }
-void BM_Scan16Sse2(benchmark::State& state) { scan16(state, grafolin::simd::range16Sse2); }
+void BM_Scan16Sse2(benchmark::State& state) { scan16(state, grafolin::simd::range16Sse2<std::uint16_t>); }
 void BM_Columns32Sse2(benchmark::State& state) { columns32(state, grafolin::kSse2Kernels); }
 void BM_Scan32Avx2(benchmark::State& state) {
     if (!grafolin::avx2Runs()) return state.SkipWithError("no AVX2");
@@ -80,7 +80,7 @@ void BM_Scan32Avx2(benchmark::State& state) {
 }
 void BM_Scan16Avx2(benchmark::State& state) {
     if (!grafolin::avx2Runs()) return state.SkipWithError("no AVX2");
-    scan16(state, grafolin::simd::range16Avx2);
+    scan16(state, grafolin::simd::range16Avx2<std::uint16_t>);
 }
 void BM_Columns32Avx2(benchmark::State& state) {
     if (!grafolin::avx2Runs()) return state.SkipWithError("no AVX2");

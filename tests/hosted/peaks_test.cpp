@@ -4,6 +4,7 @@
 // alone into a second DIB section.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -114,7 +115,15 @@ HOSTED_TEST(peaks, EveryExportSetsThePixelsOfEverySamplesPolyline) {
     for (const TraceCase& c : grafolin::test::peakCases(120, 10000000)) {
         checkPixels(c, dll().DrawGraphPeaks, c.samples.data(), false, "32-bit");
         checkPixels(c, dll().DrawGraph2Peaks, c.samples16.data(), true, "16-bit");
-        checked += 2;
+        // Signed 16-bit samples: the case's values clamped to them.
+        TraceCase narrow = c;
+        std::vector<std::int16_t> samples16s;
+        for (std::int32_t& v : narrow.samples) {
+            v = std::clamp(v, -32768, 32767);
+            samples16s.push_back(static_cast<std::int16_t>(v));
+        }
+        checkPixels(narrow, dll().DrawGraph16sPeaks, samples16s.data(), false, "signed 16-bit");
+        checked += 3;
     }
     std::printf("  %d drawings compared pixel for pixel\n", checked);
 }

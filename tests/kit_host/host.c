@@ -22,10 +22,11 @@ static void check(int ok, const char *what) {
 int main(void) {
     int32_t samples[1000];
     uint16_t samples16[1000];
+    int16_t samples16s[1000];
     SegmentTable *table = (SegmentTable *)malloc(GRAFOLIN_SEGMENT_TABLE_SIZE(2));
     HDC dc;
     HENHMETAFILE metafile;
-    GrafolinSummary *summary, *summary16;
+    GrafolinSummary *summary, *summary16, *summary16s;
     FILE *file;
     unsigned char header[22];
     long size;
@@ -34,6 +35,7 @@ int main(void) {
     for (i = 0; i < 1000; ++i) {
         samples[i] = (i * 37) % 120 - 10;
         samples16[i] = (uint16_t)((i * 37) % 120);
+        samples16s[i] = (int16_t)((i * 37) % 120 - 10);
     }
     /* Two runs with a gap between positions 499 and 600. */
     table->count = 2;
@@ -69,6 +71,15 @@ int main(void) {
           "DrawGraph2Summary returns 0");
     check(DrawSummaryFree(summary) == 1 && DrawSummaryFree(summary16) == 1, "DrawSummaryFree frees them");
     check(DrawSummaryFree(summary) == 0, "a freed summary is refused");
+
+    check(DrawGraph16s(dc, samples16s, table, 0, 1099, 100, 0, 400, 200, 0, 0) == 0, "DrawGraph16s returns 0");
+    check(DrawGraph16sPeaks(dc, samples16s, table, 0, 1099, 100, 0, 400, 200, 0, 1) == 0,
+          "DrawGraph16sPeaks returns 0");
+    summary16s = DrawSummary16sCreate(samples16s, 1000);
+    check(summary16s != NULL, "DrawSummary16sCreate gives a summary");
+    check(DrawGraph16sSummary(dc, samples16s, table, 0, 1099, 100, 0, 400, 200, 0, 1, summary16s) == 0,
+          "DrawGraph16sSummary returns 0");
+    check(DrawSummaryFree(summary16s) == 1, "DrawSummaryFree frees a signed 16-bit summary");
     metafile = CloseEnhMetaFile(dc);
 
     check(CreateAPMFile(metafile, "kit_host.apm", 0, 0, 400, 200) == 1, "CreateAPMFile saves the file");

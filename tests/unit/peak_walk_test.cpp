@@ -163,14 +163,21 @@ TEST(SimdScans, AgreeWithAPlainLoopAtEveryLengthAndOffset) {
     narrow[1800] = 0;
     narrow[900] = 32767;
     narrow[901] = 32768;
+    // Signed 16-bit samples in the same order: the sign bit flipped maps
+    // 0..65535 onto -32768..32767.
+    std::vector<std::int16_t> signedNarrow(narrow.size());
+    for (std::size_t i = 0; i < narrow.size(); ++i) signedNarrow[i] = static_cast<std::int16_t>(narrow[i] ^ 0x8000);
     // The kernels, and the plain scans the blocked ones are built from.
     struct KernelSet {
         const ScanKernels* table;
         SampleRange32 (*range32)(const std::int32_t*, std::size_t);
         SampleRange32 (*range16)(const std::uint16_t*, std::size_t);
+        SampleRange32 (*range16s)(const std::int16_t*, std::size_t);
     };
-    std::vector<KernelSet> kernels = {{&kSse2Kernels, simd::range32Sse2, simd::range16Sse2}};
-    if (avx2Runs()) kernels.push_back({&kAvx2Kernels, simd::range32Avx2, simd::range16Avx2});
+    std::vector<KernelSet> kernels = {
+        {&kSse2Kernels, simd::range32Sse2, simd::range16Sse2<std::uint16_t>, simd::range16Sse2<std::int16_t>}};
+    if (avx2Runs()) kernels.push_back(
+            {&kAvx2Kernels, simd::range32Avx2, simd::range16Avx2<std::uint16_t>, simd::range16Avx2<std::int16_t>});
     for (const KernelSet& set : kernels) {
         const ScanKernels* k = set.table;
         for (std::size_t from = 0; from < 40; from += 3) {
@@ -194,6 +201,15 @@ TEST(SimdScans, AgreeWithAPlainLoopAtEveryLengthAndOffset) {
                 EXPECT_EQ(e16.leastAt, static_cast<std::size_t>(lo16 - narrow.begin()) - from);
                 EXPECT_EQ(e16.greatestAt, static_cast<std::size_t>(std::find(narrow.begin() + from, narrow.end(), *hi16) -
                                                                    narrow.begin()) - from);
+
+                const SampleRange32 r16s = set.range16s(signedNarrow.data() + from, n);
+                EXPECT_EQ(r16s.least, static_cast<std::int16_t>(*lo16 ^ 0x8000)) << from << "+" << n;
+                EXPECT_EQ(r16s.greatest, static_cast<std::int16_t>(*hi16 ^ 0x8000)) << from << "+" << n;
+                const SampleExtremes e16s = k->extremes16s(signedNarrow.data() + from, n);
+                EXPECT_EQ(e16s.least, r16s.least);
+                EXPECT_EQ(e16s.greatest, r16s.greatest);
+                EXPECT_EQ(e16s.leastAt, e16.leastAt) << "the same first occurrences as the unsigned samples";
+                EXPECT_EQ(e16s.greatestAt, e16.greatestAt);
             }
         }
     }

@@ -67,6 +67,13 @@ std::vector<test::TraceCase> drawCases() {
     return cases;
 }
 
+// A case's samples as signed 16-bit ones, clamped.
+std::vector<std::int16_t> signed16(const std::vector<std::int32_t>& samples) {
+    std::vector<std::int16_t> out;
+    for (std::int32_t v : samples) out.push_back(static_cast<std::int16_t>(std::clamp(v, -32768, 32767)));
+    return out;
+}
+
 template <typename Traits>
 std::vector<test::DeviceCall> drawn(const test::TraceCase& c, const typename Traits::Sample* samples,
                                     const SampleSummary<typename Traits::Sample>* summary, const ScanKernels& kernels) {
@@ -138,6 +145,7 @@ TEST(SummaryDraw, AfterEditsDrawsWhatASummaryBuiltAfreshDraws) {
         if (cases[k].samples.empty()) continue;
         expectEditsTakenIn<Int32Samples>(cases[k], cases[k].samples, random, "32-bit");
         expectEditsTakenIn<UInt16Samples>(cases[k], cases[k].samples16, random, "16-bit");
+        expectEditsTakenIn<Int16Samples>(cases[k], signed16(cases[k].samples), random, "signed 16-bit");
     }
 }
 
@@ -147,7 +155,8 @@ TEST(SummaryDraw, MakesTheCallsOfTheScanningPeakMode) {
     for (const test::TraceCase& c : drawCases()) {
         expectSameCalls<Int32Samples>(c, c.samples, random, "32-bit");
         expectSameCalls<UInt16Samples>(c, c.samples16, random, "16-bit");
-        compared += 2;
+        expectSameCalls<Int16Samples>(c, signed16(c.samples), random, "signed 16-bit");
+        compared += 3;
     }
     EXPECT_GT(compared, 250);
 }

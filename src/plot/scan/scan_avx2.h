@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include <immintrin.h>
 
@@ -46,7 +47,25 @@ GRAFOLIN_AVX2 inline SampleRange32 range32Avx2(const std::int32_t* p, std::size_
     return {least, greatest};
 }
 
-GRAFOLIN_AVX2 inline SampleRange32 range16Avx2(const std::uint16_t* p, std::size_t n) {
+// The 16-bit minimum and maximum of each sample type's own order.
+template <typename Sample16>
+[[gnu::always_inline]] GRAFOLIN_AVX2 inline __m256i min16(__m256i a, __m256i b) {
+    if constexpr (std::is_signed_v<Sample16>) return _mm256_min_epi16(a, b);
+    return _mm256_min_epu16(a, b);
+}
+template <typename Sample16>
+[[gnu::always_inline]] GRAFOLIN_AVX2 inline __m256i max16(__m256i a, __m256i b) {
+    if constexpr (std::is_signed_v<Sample16>) return _mm256_max_epi16(a, b);
+    return _mm256_max_epu16(a, b);
+}
+
+// The key under which SSE4.1's unsigned minimum of eight orders a sample
+// type's values, and back: signed values with the sign bit flipped.
+template <typename Sample16>
+inline constexpr std::uint16_t kUnsignedKey = std::is_signed_v<Sample16> ? 0x8000 : 0;
+
+template <typename Sample16>
+GRAFOLIN_AVX2 inline SampleRange32 range16Avx2(const Sample16* p, std::size_t n) {
     if (n < 32) return range16Sse2(p, n);
     __m256i lo0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     __m256i hi0 = lo0, lo1 = lo0, hi1 = lo0;
@@ -54,20 +73,25 @@ GRAFOLIN_AVX2 inline SampleRange32 range16Avx2(const std::uint16_t* p, std::size
     for (; i + 32 <= n; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 16));
-        lo0 = _mm256_min_epu16(lo0, a);
-        hi0 = _mm256_max_epu16(hi0, a);
-        lo1 = _mm256_min_epu16(lo1, b);
-        hi1 = _mm256_max_epu16(hi1, b);
+        lo0 = min16<Sample16>(lo0, a);
+        hi0 = max16<Sample16>(hi0, a);
+        lo1 = min16<Sample16>(lo1, b);
+        hi1 = max16<Sample16>(hi1, b);
     }
     // Across the lanes: the two halves, then SSE4.1's minimum of eight
-    // (of the complements, for the maximum).
-    const __m256i lo = _mm256_min_epu16(lo0, lo1), hi = _mm256_max_epu16(hi0, hi1);
-    const __m128i lo8 = _mm_min_epu16(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
-    const __m128i hi8 = _mm_max_epu16(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
+    // unsigned keys (of their complements, for the maximum).
+    const __m128i key = _mm_set1_epi16(static_cast<short>(kUnsignedKey<Sample16>));
+    const __m256i lo = min16<Sample16>(lo0, lo1), hi = max16<Sample16>(hi0, hi1);
+    const __m128i lo8 = _mm_xor_si128(_mm256_castsi256_si128(lo), key);
+    const __m128i lo8b = _mm_xor_si128(_mm256_extracti128_si256(lo, 1), key);
+    const __m128i hi8 = _mm_xor_si128(_mm256_castsi256_si128(hi), key);
+    const __m128i hi8b = _mm_xor_si128(_mm256_extracti128_si256(hi, 1), key);
     const __m128i ones = _mm_set1_epi16(-1);
-    std::uint16_t least = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(lo8)));
-    std::uint16_t greatest =
-        static_cast<std::uint16_t>(~_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(hi8, ones))));
+    const auto leastKey = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_min_epu16(lo8, lo8b))));
+    const auto greatestKey = static_cast<std::uint16_t>(
+        ~_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(_mm_max_epu16(hi8, hi8b), ones))));
+    auto least = static_cast<Sample16>(leastKey ^ kUnsignedKey<Sample16>);
+    auto greatest = static_cast<Sample16>(greatestKey ^ kUnsignedKey<Sample16>);
     for (; i < n; ++i) {
         least = p[i] < least ? p[i] : least;
         greatest = p[i] > greatest ? p[i] : greatest;
@@ -86,7 +110,8 @@ GRAFOLIN_AVX2 inline std::size_t firstOf32Avx2(const std::int32_t* p, std::size_
     return i + firstOf32Sse2(p + i, n - i, a);
 }
 
-GRAFOLIN_AVX2 inline std::size_t firstOf16Avx2(const std::uint16_t* p, std::size_t n, std::uint16_t a) {
+template <typename Sample16>
+GRAFOLIN_AVX2 inline std::size_t firstOf16Avx2(const Sample16* p, std::size_t n, Sample16 a) {
     std::size_t i = 0;
     const __m256i va = _mm256_set1_epi16(static_cast<short>(a));
     for (; i + 16 <= n; i += 16) {
@@ -188,27 +213,29 @@ inline constexpr std::size_t kOnePass16Limit = 8 * kExtremesBlock;
 // index" for lanes that do not hold the extreme.
 static_assert(kOnePass16Limit < 0xFFFF, "16-bit lane indices would overflow");
 
-// The extreme of one 16-bit lane set (kept with the sign bit flipped, for
-// signed compares) and the least index among the lanes that hold it, index
-// = load * 16 + lane, all in 16 bits: minpos finds the least of eight.
-template <bool Least>
+// The extreme of one 16-bit lane set (kept with the sign flip of
+// range16Sse2, for signed compares) and the least index among the lanes
+// that hold it, index = load * 16 + lane, all in 16 bits: minpos finds the
+// least of eight unsigned keys.
+template <typename Sample16, bool Least>
 [[gnu::always_inline]] GRAFOLIN_AVX2 inline std::int32_t acrossLanes16(const __m256i& flipped, const __m256i& loadAt,
                                                                         std::size_t& index) {
-    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m256i ones = _mm256_set1_epi16(-1);
-    const __m256i value = _mm256_xor_si256(flipped, flip);  // the samples' own unsigned values
-    // The least of the values, or of their complements for the greatest.
-    const __m256i keyed = Least ? value : _mm256_xor_si256(value, ones);
+    // Flipped values are in signed order; with the sign bit flipped once
+    // more, in unsigned order.
+    const __m256i ordered = _mm256_xor_si256(flipped, _mm256_set1_epi16(static_cast<short>(0x8000)));
+    // The least of the keys, or of their complements for the greatest.
+    const __m256i keyed = Least ? ordered : _mm256_xor_si256(ordered, ones);
     const __m128i key8 = _mm_min_epu16(_mm256_castsi256_si128(keyed), _mm256_extracti128_si256(keyed, 1));
     const auto key = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(key8)));
     const auto extreme = static_cast<std::uint16_t>(Least ? key : static_cast<std::uint16_t>(~key));
-    const __m256i holds = _mm256_cmpeq_epi16(value, _mm256_set1_epi16(static_cast<short>(extreme)));
+    const __m256i holds = _mm256_cmpeq_epi16(ordered, _mm256_set1_epi16(static_cast<short>(extreme)));
     const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m256i at = _mm256_add_epi16(_mm256_slli_epi16(loadAt, 4), lanes);
     const __m256i offered = _mm256_blendv_epi8(ones, at, holds);
     const __m128i offered8 = _mm_min_epu16(_mm256_castsi256_si128(offered), _mm256_extracti128_si256(offered, 1));
     index = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(offered8)));
-    return extreme;
+    return static_cast<Sample16>(static_cast<std::uint16_t>(extreme ^ kUnsignedKey<Sample16>));
 }
 
 // 16-bit samples of a column of a few blocks at most in one pass of 16-bit
@@ -216,10 +243,11 @@ template <bool Least>
 // ones, and each lane keeps the load at which its extreme first appeared.
 // Longer columns keep to blocks, where the minimum and maximum of 32 lanes
 // at once is worth more.
-GRAFOLIN_AVX2 inline SampleExtremes extremes16Avx2(const std::uint16_t* p, std::size_t n) {
+template <typename Sample16>
+GRAFOLIN_AVX2 inline SampleExtremes extremes16Avx2(const Sample16* p, std::size_t n) {
     if (n < 16) return extremes16Sse2(p, n);
-    if (n > kOnePass16Limit) return extremesByBlocks<std::uint16_t, range16Avx2, firstOf16Avx2>(p, n);
-    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    if (n > kOnePass16Limit) return extremesByBlocks<Sample16, range16Avx2<Sample16>, firstOf16Avx2<Sample16>>(p, n);
+    const __m256i flip = _mm256_set1_epi16(kSignFlip<Sample16>);
     const __m256i one = _mm256_set1_epi16(1);
     __m256i least = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), flip);
     __m256i greatest = least;
@@ -235,8 +263,8 @@ GRAFOLIN_AVX2 inline SampleExtremes extremes16Avx2(const std::uint16_t* p, std::
         greatest = _mm256_max_epi16(greatest, v);
     }
     SampleExtremes r{};
-    r.least = acrossLanes16<true>(least, leastAt, r.leastAt);
-    r.greatest = acrossLanes16<false>(greatest, greatestAt, r.greatestAt);
+    r.least = acrossLanes16<Sample16, true>(least, leastAt, r.leastAt);
+    r.greatest = acrossLanes16<Sample16, false>(greatest, greatestAt, r.greatestAt);
     trackTail(r, p, i, n);
     return r;
 }

@@ -17,10 +17,13 @@ namespace grafolin {
 struct ScanKernels {
     SampleExtremes (*extremes32)(const std::int32_t* samples, std::size_t count);
     SampleExtremes (*extremes16)(const std::uint16_t* samples, std::size_t count);
+    SampleExtremes (*extremes16s)(const std::int16_t* samples, std::size_t count);
 };
 
-inline constexpr ScanKernels kSse2Kernels{simd::extremes32Sse2, simd::extremes16Sse2};
-inline constexpr ScanKernels kAvx2Kernels{simd::extremes32Avx2, simd::extremes16Avx2};
+inline constexpr ScanKernels kSse2Kernels{simd::extremes32Sse2, simd::extremes16Sse2<std::uint16_t>,
+                                          simd::extremes16Sse2<std::int16_t>};
+inline constexpr ScanKernels kAvx2Kernels{simd::extremes32Avx2, simd::extremes16Avx2<std::uint16_t>,
+                                          simd::extremes16Avx2<std::int16_t>};
 
 // Whether this processor runs the AVX2 kernels: both the processor (cpuid)
 // and the system, which must save the AVX registers (XGETBV), support them.
@@ -35,12 +38,15 @@ inline const ScanKernels& chooseScanKernels(bool baselineOnly) {
     return !baselineOnly && avx2Runs() ? kAvx2Kernels : kSse2Kernels;
 }
 
-// The extremes of a column of either sample type.
+// The extremes of a column of each integer sample type.
 inline SampleExtremes scanExtremes(const ScanKernels& kernels, const std::int32_t* samples, std::size_t count) {
     return kernels.extremes32(samples, count);
 }
 inline SampleExtremes scanExtremes(const ScanKernels& kernels, const std::uint16_t* samples, std::size_t count) {
     return kernels.extremes16(samples, count);
+}
+inline SampleExtremes scanExtremes(const ScanKernels& kernels, const std::int16_t* samples, std::size_t count) {
+    return kernels.extremes16s(samples, count);
 }
 
 }  // namespace grafolin

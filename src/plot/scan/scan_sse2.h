@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -56,13 +57,19 @@ inline SampleRange32 range32Sse2(const std::int32_t* p, std::size_t n) {
     return {least, greatest};
 }
 
-// Unsigned 16-bit through SSE2's signed minimum and maximum, with the sign
-// bit flipped on the way in and out.
-inline SampleRange32 range16Sse2(const std::uint16_t* p, std::size_t n) {
+// 16-bit samples through SSE2's signed minimum and maximum; unsigned ones
+// with the sign bit flipped on the way in and out, so that signed compares
+// order them as unsigned.
+template <typename Sample16>
+inline constexpr short kSignFlip = std::is_signed_v<Sample16> ? 0 : static_cast<short>(0x8000);
+
+template <typename Sample16>
+inline SampleRange32 range16Sse2(const Sample16* p, std::size_t n) {
+    static_assert(sizeof(Sample16) == 2);
     std::size_t i = 0;
-    std::uint16_t least = p[0], greatest = p[0];
+    Sample16 least = p[0], greatest = p[0];
     if (n >= 16) {
-        const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+        const __m128i flip = _mm_set1_epi16(kSignFlip<Sample16>);
         __m128i lo0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), flip);
         __m128i hi0 = lo0, lo1 = lo0, hi1 = lo0;
         for (; i + 16 <= n; i += 16) {
@@ -73,7 +80,7 @@ inline SampleRange32 range16Sse2(const std::uint16_t* p, std::size_t n) {
             lo1 = _mm_min_epi16(lo1, b);
             hi1 = _mm_max_epi16(hi1, b);
         }
-        std::uint16_t l[8], h[8];
+        Sample16 l[8], h[8];
         _mm_storeu_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(_mm_min_epi16(lo0, lo1), flip));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(_mm_max_epi16(hi0, hi1), flip));
         least = l[0];
@@ -105,7 +112,8 @@ inline std::size_t firstOf32Sse2(const std::int32_t* p, std::size_t n, std::int3
     return n;
 }
 
-inline std::size_t firstOf16Sse2(const std::uint16_t* p, std::size_t n, std::uint16_t a) {
+template <typename Sample16>
+inline std::size_t firstOf16Sse2(const Sample16* p, std::size_t n, Sample16 a) {
     std::size_t i = 0;
     const __m128i va = _mm_set1_epi16(static_cast<short>(a));
     for (; i + 8 <= n; i += 8) {
@@ -144,8 +152,9 @@ SampleExtremes extremesByBlocks(const Sample* p, std::size_t n) {
 inline SampleExtremes extremes32Sse2(const std::int32_t* p, std::size_t n) {
     return extremesByBlocks<std::int32_t, range32Sse2, firstOf32Sse2>(p, n);
 }
-inline SampleExtremes extremes16Sse2(const std::uint16_t* p, std::size_t n) {
-    return extremesByBlocks<std::uint16_t, range16Sse2, firstOf16Sse2>(p, n);
+template <typename Sample16>
+inline SampleExtremes extremes16Sse2(const Sample16* p, std::size_t n) {
+    return extremesByBlocks<Sample16, range16Sse2<Sample16>, firstOf16Sse2<Sample16>>(p, n);
 }
 
 }  // namespace simd
