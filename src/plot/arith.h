@@ -5,6 +5,7 @@
 // mode.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -89,6 +90,52 @@ inline std::int32_t wrappedRow(std::int32_t value, std::int32_t valueBottom, dou
 inline double exactRow(std::int32_t value, std::int32_t valueBottom, double rowsPerValue) {
     return truncTowardZero((static_cast<double>(value) - static_cast<double>(valueBottom)) * rowsPerValue +
                            kRowRoundingBias);
+}
+
+// The same two rules for values that are doubles (floating-point samples),
+// with differences formed in double, never wrapped. valueScale is 1, or
+// 0.5 for a band whose span overflows a double (its rowsPerValue then
+// counts rows per two values): halving is exact, so a scale of 1 gives
+// exactly the 32-bit rules' rows wherever their differences fit 32 bits.
+inline double scaledDifference(double value, double valueBottom, double valueScale) {
+    return value * valueScale - valueBottom * valueScale;
+}
+inline std::int32_t wrappedRow(double value, double valueBottom, double rowsPerValue, double valueScale) {
+    return truncToInt32(scaledDifference(value, valueBottom, valueScale) * rowsPerValue + kRowRoundingBias);
+}
+
+// A row beyond 2^62 is taken as 2^62 (or -2^62): so far beyond any reach
+// that its line leaves the same pixels, and every coordinate worked out from
+// it stays a finite number. A row that is not a number, or infinite from
+// an infinite rowsPerValue (a band of no height), stays as it is: left out,
+// as the 32-bit rule leaves it out.
+inline constexpr double kFarRow = 4611686018427387904.0;  // 2^62
+inline double exactRow(double value, double valueBottom, double rowsPerValue, double valueScale) {
+    // A difference that overflows is formed from the halves, and the row
+    // doubled back (exact): far values keep their true rows, up to 2^62.
+    const double difference = scaledDifference(value, valueBottom, valueScale);
+    double row = std::isinf(difference) ? scaledDifference(value, valueBottom, valueScale * 0.5) * rowsPerValue * 2.0
+                                        : difference * rowsPerValue;
+    row += kRowRoundingBias;
+    if (std::isfinite(rowsPerValue)) row = row > kFarRow ? kFarRow : row < -kFarRow ? -kFarRow : row;
+    return truncTowardZero(row);
+}
+
+// The span of a band of doubles, and the scale its differences take: the
+// difference itself, or the difference of the halves where it overflows.
+struct ValueSpan {
+    double span;
+    double valueScale;
+};
+inline ValueSpan valueSpan(double valueTop, double valueBottom) {
+    const double span = valueTop - valueBottom;
+    if (std::isinf(span) && std::isfinite(valueTop) && std::isfinite(valueBottom)) {
+        return {valueTop * 0.5 - valueBottom * 0.5, 0.5};
+    }
+    return {span, 1.0};
+}
+inline ValueSpan valueSpan(std::int32_t valueTop, std::int32_t valueBottom) {
+    return {differenceAsDouble(valueTop, valueBottom), 1.0};
 }
 
 // Truncation toward zero for a count of samples that is added to an index:

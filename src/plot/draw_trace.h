@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
 
 #include "grafolin.h"
 #include "plot/thinned/band.h"
@@ -19,13 +20,32 @@
 
 namespace grafolin {
 
+// Whether a call has anything to draw: a host that passes no table or no
+// samples, or a band limit that is not a number, gets nothing drawn rather
+// than a crash or a trace on made-up rows; its context is saved and
+// restored all the same.
+template <typename Sample, typename Value>
+bool drawsAnything(const Sample* samples, const SegmentTable* segments, const BasicTraceRequest<Value>& request) {
+    return samples != nullptr && segments != nullptr && !isGap(request.valueTop) && !isGap(request.valueBottom);
+}
+
+// A band's limits as the values samples stand for: an infinite limit is its
+// type's greatest or least finite value, as an infinite sample is.
+template <typename Value>
+BasicTraceRequest<Value> withFiniteLimits(BasicTraceRequest<Value> request) {
+    if constexpr (std::is_floating_point_v<Value>) {
+        request.valueTop = SampleValue<double>::of(request.valueTop);
+        request.valueBottom = SampleValue<double>::of(request.valueBottom);
+    }
+    return request;
+}
+
 template <SampleTraits Traits, DrawingDevice Device>
 void drawTrace(Device& device, const typename Traits::Sample* samples, const SegmentTable* segments,
-               const TraceRequest& request, const PlotSettings& settings) {
+               const BasicTraceRequest<typename Traits::Value>& asked, const PlotSettings& settings) {
+    const auto request = withFiniteLimits(asked);
     PlotFrame<Device> frame(device, request, settings);
-    // A host that passes no table or no samples gets nothing drawn rather
-    // than a crash; its context is saved and restored all the same.
-    if (samples != nullptr && segments != nullptr) {
+    if (drawsAnything(samples, segments, request)) {
         BandClipper<Traits, PlotFrame<Device>> band(frame, request.valueTop, request.valueBottom);
         walkSegments<Traits>(SegmentTableView(segments), samples, request.viewStart, request.viewEnd,
                              frame.posPerColumn(), band);
@@ -42,10 +62,11 @@ void drawTrace(Device& device, const typename Traits::Sample* samples, const Seg
 // calls are the same either way.
 template <SampleTraits Traits, DrawingDevice Device>
 void drawPeaks(Device& device, const typename Traits::Sample* samples, const SegmentTable* segments,
-               const TraceRequest& request, const PlotSettings& settings, const ScanKernels& kernels,
-               const SampleSummary<typename Traits::Sample>* summary = nullptr) {
+               const BasicTraceRequest<typename Traits::Value>& asked, const PlotSettings& settings,
+               const ScanKernels& kernels, const SampleSummary<typename Traits::Sample>* summary = nullptr) {
+    const auto request = withFiniteLimits(asked);
     PlotFrame<Device> frame(device, request, settings);
-    if (samples != nullptr && segments != nullptr) {
+    if (drawsAnything(samples, segments, request)) {
         const std::int32_t bottomRow = frame.toDeviceY(0);
         const std::int32_t topRow = frame.toDeviceY(frame.gridHeight());
         const std::int32_t lowRow = bottomRow < topRow ? bottomRow : topRow;

@@ -21,7 +21,8 @@ class PlotFrame {
 public:
     // The set-up: scale, save, mapping, grid. Results of the device calls are
     // not examined; a failed call leaves its effect undone and drawing goes on.
-    PlotFrame(Device& device, const TraceRequest& request, const PlotSettings& settings)
+    template <typename Value>
+    PlotFrame(Device& device, const BasicTraceRequest<Value>& request, const PlotSettings& settings)
         : device_(device), offsetX_(settings.offsetX), offsetY_(settings.offsetY) {
         const bool direct = request.scaleMode == kDirectScaleMode;
         // Layout mode divides by resoX and resoY, not by the grid's last
@@ -45,7 +46,9 @@ public:
         gridWidth_ = direct ? request.width : low16(settings.resoX);
         gridHeight_ = direct ? request.height : low16(settings.resoY);
         posPerColumn_ = differenceAsDouble(request.viewEnd, request.viewStart) / differenceAsDouble(gridWidth_, 1);
-        rowsPerValue_ = differenceAsDouble(gridHeight_, 1) / differenceAsDouble(request.valueTop, request.valueBottom);
+        const ValueSpan span = valueSpan(request.valueTop, request.valueBottom);
+        rowsPerValue_ = differenceAsDouble(gridHeight_, 1) / span.span;
+        valueScale_ = span.valueScale;
     }
 
     PlotFrame(const PlotFrame&) = delete;
@@ -58,6 +61,8 @@ public:
     std::int16_t gridHeight() const { return gridHeight_; }
     double posPerColumn() const { return posPerColumn_; }
     double rowsPerValue() const { return rowsPerValue_; }
+    // What a band of doubles scales its differences by (see valueSpan).
+    double valueScale() const { return valueScale_; }
 
     // Truncation, not flooring: a column of -0.7 scales to -0.2 and lands on 0.
     std::int32_t toDeviceX(double column) const { return truncToInt32(unroundedDeviceX(column)); }
@@ -110,6 +115,7 @@ private:
     std::int16_t gridHeight_ = 0;
     double posPerColumn_ = 0.0;
     double rowsPerValue_ = 0.0;
+    double valueScale_ = 1.0;
 };
 
 }  // namespace grafolin

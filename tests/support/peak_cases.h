@@ -36,7 +36,11 @@ inline double referenceTrunc(double v) { return std::trunc(v); }
 // The points of every sample in view: ((k * step + startPos) - viewStart) /
 // posPerColumn for the column, (v - valueBottom) * rowsPerValue + 0.49 for
 // the row, each truncated toward zero, scaled with the device rounding.
-inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
+// valueAt(i) gives sample i's value, not a number for a gap: each maximal
+// run of samples that are numbers is a polyline of its own. A row beyond
+// 2^62 is taken as 2^62, as the header says.
+template <typename ValueAt>
+ReferenceTrace everySampleOf(const TraceCase& c, double rowsPerValue, double valueBottom, ValueAt valueAt) {
     const TraceRequest& r = c.request;
     const bool direct = r.scaleMode == kDirectScaleMode;
     const double scaleX = direct ? 1.0 : (static_cast<double>(r.width) - 1.0) / static_cast<double>(c.settings.resoX);
@@ -46,9 +50,6 @@ inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
     const double posPerColumn = static_cast<double>(static_cast<std::int32_t>(
                                     static_cast<std::uint32_t>(r.viewEnd) - static_cast<std::uint32_t>(r.viewStart))) /
                                 (static_cast<double>(gridWidth) - 1.0);
-    const double rowsPerValue = (static_cast<double>(gridHeight) - 1.0) /
-                                static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.valueTop) -
-                                                                              static_cast<std::uint32_t>(r.valueBottom)));
     auto deviceX = [&](double column) { return column * scaleX + 0.5; };
     auto deviceY = [&](double row) { return row * scaleY + 0.5; };
 
@@ -84,21 +85,57 @@ inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
         if (lastDrawn <= firstDrawn) continue;
         std::vector<ReferencePoint> points;
         for (std::int64_t i = firstDrawn; i <= lastDrawn; ++i) {
+            const double v = valueAt(static_cast<std::size_t>(i));
+            if (v != v) {
+                if (!points.empty()) trace.segments.push_back(std::move(points));
+                points.clear();
+                continue;
+            }
             const double column =
                 ((static_cast<double>(i - s.firstIndex) * s.step + static_cast<double>(s.startPos)) -
                  static_cast<double>(r.viewStart)) /
                 posPerColumn;
-            std::int32_t v = sixteenBit ? c.samples16[static_cast<std::size_t>(i)] : c.samples[static_cast<std::size_t>(i)];
-            if (sixteenBit && v == 0 && r.valueBottom < 0) v = r.valueBottom;
-            const double row = referenceTrunc((static_cast<double>(v) - static_cast<double>(r.valueBottom)) * rowsPerValue + 0.49);
+            // A difference beyond double is worked out from the halves.
+            const double difference = v - valueBottom;
+            double unrounded = (std::isinf(difference) ? (v / 2 - valueBottom / 2) * rowsPerValue * 2 : difference * rowsPerValue) + 0.49;
+            if (std::isfinite(rowsPerValue)) unrounded = std::clamp(unrounded, -4611686018427387904.0, 4611686018427387904.0);
+            const double row = referenceTrunc(unrounded);
             double x = deviceX(column), y = deviceY(row);
             if (x >= trace.reachLeft && x <= trace.reachRight) x = referenceTrunc(x);
             if (y >= trace.reachBottom && y <= trace.reachTop) y = referenceTrunc(y);
             points.push_back({x, y});
         }
-        trace.segments.push_back(std::move(points));
+        if (!points.empty()) trace.segments.push_back(std::move(points));
     }
     return trace;
+}
+
+// The same for the case's 32-bit (or 16-bit) samples, with the 32-bit
+// rules' wrapped band difference; a 16-bit 0 stands for a negative
+// valueBottom.
+inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
+    const TraceRequest& r = c.request;
+    const bool direct = r.scaleMode == kDirectScaleMode;
+    const std::int16_t gridHeight = direct ? r.height : static_cast<std::int16_t>(c.settings.resoY & 0xFFFF);
+    const double rowsPerValue = (static_cast<double>(gridHeight) - 1.0) /
+                                static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.valueTop) -
+                                                                              static_cast<std::uint32_t>(r.valueBottom)));
+    return everySampleOf(c, rowsPerValue, r.valueBottom, [&](std::size_t i) {
+        std::int32_t v = sixteenBit ? c.samples16[i] : c.samples[i];
+        if (sixteenBit && v == 0 && r.valueBottom < 0) v = r.valueBottom;
+        return static_cast<double>(v);
+    });
+}
+
+// The same for samples that are doubles, in the band valueBottom ..
+// valueTop.
+inline ReferenceTrace everySampleOfDoubles(const TraceCase& c, const std::vector<double>& samples, double valueTop,
+                                           double valueBottom) {
+    const TraceRequest& r = c.request;
+    const bool direct = r.scaleMode == kDirectScaleMode;
+    const std::int16_t gridHeight = direct ? r.height : static_cast<std::int16_t>(c.settings.resoY & 0xFFFF);
+    const double rowsPerValue = (static_cast<double>(gridHeight) - 1.0) / (valueTop - valueBottom);
+    return everySampleOf(c, rowsPerValue, valueBottom, [&](std::size_t i) { return samples[i]; });
 }
 
 // The kinds of generated peak case, in the order they come round.

@@ -69,7 +69,8 @@ std::int32_t findColumnEnd(std::int32_t i0, std::int32_t last, std::int64_t gues
 // (offsets from a in e), in order, and the last. The value's extremes are
 // the rows' extremes; which of the two comes first changes no pixel, as the
 // line leaving the column's last point draws its own.
-inline KeptSamples columnKept(std::int32_t a, std::int32_t b, const SampleExtremes& e) {
+template <typename Value>
+KeptSamples columnKept(std::int32_t a, std::int32_t b, const ExtremesOf<Value>& e) {
     KeptSamples kept;
     kept.add(a);
     if (e.least != e.greatest) {
@@ -162,13 +163,13 @@ KeptSamples lastColumnKept(std::int32_t a, std::int32_t b, RowOf rowOf) {
 // every row strictly between them, so only a trace that ends on its lowest
 // or its highest row can need the extra sample: the first that leaves that
 // row after the trace first reaches it.
-template <typename RowOfValue, typename ValueAt, typename FirstWhere>
-KeptSamples lastColumnKeptByQueries(std::int32_t a, std::int32_t b, const SampleExtremes& e, RowOfValue rowOfValue,
+template <typename Value, typename RowOfValue, typename ValueAt, typename FirstWhere>
+KeptSamples lastColumnKeptByQueries(std::int32_t a, std::int32_t b, const ExtremesOf<Value>& e, RowOfValue rowOfValue,
                                     ValueAt valueAt, FirstWhere firstWhere) {
     auto first = [&](std::int32_t from, auto rowHolds) {
         return firstWhere(
-            from, b, [=](std::int32_t v) { return rowHolds(rowOfValue(v)); },
-            [=](std::int32_t least, std::int32_t greatest) {
+            from, b, [=](Value v) { return rowHolds(rowOfValue(v)); },
+            [=](Value least, Value greatest) {
                 return rowHolds(rowOfValue(least)) || rowHolds(rowOfValue(greatest));
             });
     };

@@ -18,7 +18,7 @@ namespace grafolin {
 template <typename S>
 concept ExtremesSource = requires(const S& source, std::int32_t a, std::int32_t b) {
     // Samples a..b, a <= b, inside the record.
-    { source.extremes(a, b) } -> std::same_as<SampleExtremes>;
+    source.extremes(a, b);
 };
 
 template <typename Sample>
@@ -26,7 +26,7 @@ class ScanSource {
 public:
     ScanSource(const Sample* samples, const ScanKernels& kernels) : samples_(samples), kernels_(kernels) {}
 
-    SampleExtremes extremes(std::int32_t a, std::int32_t b) const {
+    ExtremesOf<ValueOf<Sample>> extremes(std::int32_t a, std::int32_t b) const {
         return scanExtremes(kernels_, samples_ + a, static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1));
     }
 
@@ -61,7 +61,7 @@ public:
 
     // A range shorter than a block holds no entry of the summary's: the
     // samples are all it could read, so they are read at once.
-    SampleExtremes extremes(std::int32_t a, std::int32_t b) const {
+    ExtremesOf<ValueOf<Sample>> extremes(std::int32_t a, std::int32_t b) const {
         const bool holdsABlock = static_cast<std::int64_t>(b) - a + 1 >= kSummaryBlock;
         return holdsABlock && covers(a, b) ? summary_.extremes(view_, kernels_, a, b, bound_)
                                            : scan_.extremes(a, b);

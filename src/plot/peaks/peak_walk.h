@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "plot/arith.h"
 #include "plot/peaks/column_rules.h"
@@ -74,8 +75,10 @@ template <SampleTraits Traits, PeakSurface Frame>
 class PeakWalk {
 public:
     using Sample = typename Traits::Sample;
+    using Value = typename Traits::Value;
+    using Extremes = ExtremesOf<Value>;
 
-    PeakWalk(const Sample* samples, Frame& frame, std::int32_t valueBottom, const ReachRectangle& reach,
+    PeakWalk(const Sample* samples, Frame& frame, Value valueBottom, const ReachRectangle& reach,
              const LineEnds& ends, PeakReduction reduction = PeakReduction::PerDeviceColumn)
         : samples_(samples), frame_(frame), valueBottom_(valueBottom), reach_(reach), reduction_(reduction),
           polyline_(frame, reach, ends) {}
@@ -92,11 +95,12 @@ public:
         const std::int32_t first = run->firstDrawn;
         const auto last = static_cast<std::int32_t>(run->lastDrawn);  // above firstDrawn, so a 32-bit index
         const auto source = withinRecord(anySource, RecordBound::through(last));
+        lastInRecord_ = last;
         SampleColumns<Frame> columns(s, viewStart, frame_, reach_);
 
-        polyline_.start({columns.deviceX(first), deviceY(valueAt(first))});
+        resume_ = true;  // the segment's first point starts its polyline
         if (reduction_ == PeakReduction::EverySample) {
-            for (std::int64_t i = static_cast<std::int64_t>(first) + 1; i <= last; ++i) {
+            for (std::int64_t i = first; i <= last; ++i) {
                 to(static_cast<std::int32_t>(i), columns.deviceX(static_cast<std::int32_t>(i)));
             }
             return;
@@ -108,21 +112,32 @@ public:
             const std::optional<std::int32_t> x = columns.columnOf(i);
             std::int32_t end = i;
             if (!x) {
-                if (i != first) to(i, columns.unroundedX(i));  // beyond reach: a column of its own
+                to(i, columns.unroundedX(i));  // beyond reach: a column of its own
             } else {
                 end = findColumnEnd(i, last, width, [&](std::int64_t j) {
                     const auto c = columns.columnOf(static_cast<std::int32_t>(j));
                     return c && *c == *x;
                 });
-                // Both made where they stay, not copied there: a copy of
-                // a record just written piece by piece waits for the pieces.
-                const bool asks = end != last && end != i;  // for the column's extremes
-                const SampleExtremes e = asks ? source.extremes(i, end) : SampleExtremes{};
-                const KeptSamples kept = end == last ? lastColumn(i, end, source)
-                                         : asks      ? columnKept(i, end, e)
-                                                     : KeptSamples{{i}, 1};
-                for (int k = i == first ? 1 : 0; k < kept.count; ++k) {
-                    polyline_.lineTo({static_cast<double>(*x), deviceY(keptValue(kept.at[k], i, asks ? &e : nullptr))});
+                // Where the trace breaks after the column (a gap next), no
+                // line leaves its last point: it keeps what a segment's last
+                // column keeps.
+                const bool ends = end == last || gapAt(end + 1);
+                // For the column's extremes; a last column asks only to
+                // learn whether it holds a gap. Both made where they stay,
+                // not copied there: a copy of a record just written piece by
+                // piece waits for the pieces.
+                const bool asks = end != i && (!ends || std::is_floating_point_v<Value>);
+                const Extremes e = asks ? source.extremes(i, end) : Extremes{};
+                if (asks && holdsGap(e)) {
+                    // A column with a gap: every sample of it, the gap
+                    // breaking the trace.
+                    for (std::int64_t j = i; j <= end; ++j) to(static_cast<std::int32_t>(j), static_cast<double>(*x));
+                } else {
+                    const KeptSamples kept = ends       ? lastColumn(i, end, source)
+                                             : end != i ? columnKept(i, end, e)
+                                                        : KeptSamples{{i}, 1};
+                    const Extremes* given = asks && !ends ? &e : nullptr;
+                    for (int k = 0; k < kept.count; ++k) point(static_cast<double>(*x), keptValue(kept.at[k], i, given));
                 }
             }
             width = static_cast<std::int64_t>(end) - i + 1;
@@ -134,17 +149,49 @@ public:
 
 private:
     // The device y of the value a sample stands for.
-    double deviceY(std::int32_t value) const {
-        const double row = exactRow(Traits::standIn(value, valueBottom_), valueBottom_, frame_.rowsPerValue());
+    double deviceY(Value value) const {
+        const double row = rowOf(Traits::standIn(value, valueBottom_));
         const double y = frame_.unroundedDeviceY(row);
         return y >= reach_.bottom && y <= reach_.top ? static_cast<double>(truncToInt32(y)) : y;
     }
 
-    std::int32_t valueAt(std::int32_t i) const { return Traits::widen(samples_[i]); }
+    double rowOf(Value value) const {
+        if constexpr (std::is_floating_point_v<Value>) {
+            return exactRow(value, valueBottom_, frame_.rowsPerValue(), frame_.valueScale());
+        } else {
+            return exactRow(value, valueBottom_, frame_.rowsPerValue());
+        }
+    }
 
-    // A line to sample i at device x (every sample of a column has the
-    // column's).
-    void to(std::int32_t i, double x) { polyline_.lineTo({x, deviceY(valueAt(i))}); }
+    Value valueAt(std::int32_t i) const { return Traits::widen(samples_[i]); }
+
+    // Whether sample i (at most one past the record's last) is a gap; never
+    // for integer samples, and never read for them.
+    bool gapAt(std::int64_t i) const {
+        if constexpr (std::is_floating_point_v<Value>) {
+            return i <= lastInRecord_ && isGap(valueAt(static_cast<std::int32_t>(i)));
+        } else {
+            return false;
+        }
+    }
+
+    // The next point of the trace at device x: a line to it, a move where
+    // the trace starts or resumes after a gap, nothing for a gap.
+    void point(double x, Value value) {
+        if (isGap(value)) {
+            resume_ = true;
+            return;
+        }
+        if (resume_) {
+            polyline_.start({x, deviceY(value)});
+            resume_ = false;
+        } else {
+            polyline_.lineTo({x, deviceY(value)});
+        }
+    }
+
+    // Sample i at device x (every sample of a column has the column's).
+    void to(std::int32_t i, double x) { point(x, valueAt(i)); }
 
     // A source that reads ahead of the columns (a summary fetching the
     // pages where the next columns end) reads no further than the record's
@@ -162,7 +209,7 @@ private:
     // the source gave (e, when the column asked for them) is not read
     // again, which spares a summarised column the reads of samples far from
     // any it touched.
-    std::int32_t keptValue(std::int32_t j, std::int32_t a, const SampleExtremes* e) const {
+    Value keptValue(std::int32_t j, std::int32_t a, const Extremes* e) const {
         if (e) {
             if (j == a + static_cast<std::int64_t>(e->leastAt)) return e->least;
             if (j == a + static_cast<std::int64_t>(e->greatestAt)) return e->greatest;
@@ -173,7 +220,7 @@ private:
     // The clamped device row of a value within its column: a vertical line
     // cut at the reach is the line to the clamped point. Monotone in the
     // value, and finite wherever the scales are.
-    double rowOfValue(std::int32_t value) const {
+    double rowOfValue(Value value) const {
         const double y = deviceY(value);
         return y < reach_.bottom ? reach_.bottom : y > reach_.top ? reach_.top : y;
     }
@@ -190,7 +237,7 @@ private:
             const bool finiteRows = std::isfinite(frame_.rowsPerValue()) && std::isfinite(frame_.unroundedDeviceY(1.0));
             if (finiteRows && static_cast<std::int64_t>(b) - a >= kLongLastColumn && source.covers(a, b)) {
                 return lastColumnKeptByQueries(
-                    a, b, source.extremes(a, b), [&](std::int32_t v) { return rowOfValue(v); },
+                    a, b, source.extremes(a, b), [&](Value v) { return rowOfValue(v); },
                     [&](std::int32_t j) { return valueAt(j); },
                     [&](std::int32_t from, std::int32_t to, auto holds, auto mayHold) {
                         return source.firstWhere(from, to, holds, mayHold);
@@ -205,10 +252,12 @@ private:
 
     const Sample* samples_;
     Frame& frame_;
-    std::int32_t valueBottom_;
+    Value valueBottom_;
     ReachRectangle reach_;
     PeakReduction reduction_;
     PeakPolyline<Frame> polyline_;
+    bool resume_ = true;            // the next point starts a polyline
+    std::int64_t lastInRecord_ = 0;  // the segment's last drawn sample
 };
 
 }  // namespace grafolin

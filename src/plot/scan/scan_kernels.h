@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "plot/scan/scan_avx2.h"
+#include "plot/scan/scan_float.h"
 #include "plot/scan/scan_sse2.h"
 
 namespace grafolin {
@@ -18,12 +19,16 @@ struct ScanKernels {
     SampleExtremes (*extremes32)(const std::int32_t* samples, std::size_t count);
     SampleExtremes (*extremes16)(const std::uint16_t* samples, std::size_t count);
     SampleExtremes (*extremes16s)(const std::int16_t* samples, std::size_t count);
+    ExtremesOf<double> (*extremes32f)(const float* samples, std::size_t count);
+    ExtremesOf<double> (*extremes64f)(const double* samples, std::size_t count);
 };
 
 inline constexpr ScanKernels kSse2Kernels{simd::extremes32Sse2, simd::extremes16Sse2<std::uint16_t>,
-                                          simd::extremes16Sse2<std::int16_t>};
+                                          simd::extremes16Sse2<std::int16_t>, simd::extremes32fSse2,
+                                          simd::extremes64fSse2};
 inline constexpr ScanKernels kAvx2Kernels{simd::extremes32Avx2, simd::extremes16Avx2<std::uint16_t>,
-                                          simd::extremes16Avx2<std::int16_t>};
+                                          simd::extremes16Avx2<std::int16_t>, simd::extremes32fSse2,
+                                          simd::extremes64fSse2};
 
 // Whether this processor runs the AVX2 kernels: both the processor (cpuid)
 // and the system, which must save the AVX registers (XGETBV), support them.
@@ -38,7 +43,7 @@ inline const ScanKernels& chooseScanKernels(bool baselineOnly) {
     return !baselineOnly && avx2Runs() ? kAvx2Kernels : kSse2Kernels;
 }
 
-// The extremes of a column of each integer sample type.
+// The extremes of a column of each sample type.
 inline SampleExtremes scanExtremes(const ScanKernels& kernels, const std::int32_t* samples, std::size_t count) {
     return kernels.extremes32(samples, count);
 }
@@ -47,6 +52,12 @@ inline SampleExtremes scanExtremes(const ScanKernels& kernels, const std::uint16
 }
 inline SampleExtremes scanExtremes(const ScanKernels& kernels, const std::int16_t* samples, std::size_t count) {
     return kernels.extremes16s(samples, count);
+}
+inline ExtremesOf<double> scanExtremes(const ScanKernels& kernels, const float* samples, std::size_t count) {
+    return kernels.extremes32f(samples, count);
+}
+inline ExtremesOf<double> scanExtremes(const ScanKernels& kernels, const double* samples, std::size_t count) {
+    return kernels.extremes64f(samples, count);
 }
 
 }  // namespace grafolin

@@ -104,7 +104,7 @@ private:
 
     // Block b of the samples: its extremes and where they first occur.
     static BlockEntry<Sample> blockOf(const ScanKernels& kernels, const Sample* samples, std::int64_t b) {
-        const SampleExtremes e = scanExtremes(kernels, samples + b * kSummaryBlock, kSummaryBlock);
+        const auto e = scanExtremes(kernels, samples + b * kSummaryBlock, kSummaryBlock);
         return {static_cast<Sample>(e.least), static_cast<Sample>(e.greatest), static_cast<std::uint8_t>(e.leastAt),
                 static_cast<std::uint8_t>(e.greatestAt)};
     }

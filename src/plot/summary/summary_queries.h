@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "plot/record_bound.h"
 #include "plot/scan/scan_kernels.h"
@@ -20,6 +22,8 @@ namespace grafolin {
 template <typename Sample>
 class SummaryQueries {
 public:
+    using Value = ValueOf<Sample>;
+
     // What a drawing sees of a summary: the count it took once, at its
     // start, and the samples the summary was given with it. Everything that
     // count covers stays where it is and as it is while appends run.
@@ -38,7 +42,7 @@ public:
     // serves every column.
     // Ahead of the range it reads only samples the bound holds (and below
     // the view's count): a drawing passes its record's.
-    [[gnu::noinline]] SampleExtremes extremes(const View& view, const ScanKernels& kernels, std::int32_t a,
+    [[gnu::noinline]] ExtremesOf<Value> extremes(const View& view, const ScanKernels& kernels, std::int32_t a,
                                               std::int32_t b, RecordBound bound) const {
         const std::int64_t width = static_cast<std::int64_t>(b) - a + 1;
         if (width >= kFetchAheadFrom) {
@@ -62,7 +66,7 @@ public:
                     entries(groups_[level - 1]);
                 }
             });
-        return {static_cast<std::int32_t>(found.least), static_cast<std::int32_t>(found.greatest),
+        return {static_cast<Value>(found.least), static_cast<Value>(found.greatest),
                 static_cast<std::size_t>(found.leastAt - a), static_cast<std::size_t>(found.greatestAt - a)};
     }
 
@@ -98,7 +102,7 @@ private:
     struct Piece {
         int level;
         std::int32_t first, last;  // the run's samples
-        std::int32_t least, greatest;
+        Value least, greatest;
         std::int32_t leastAt, greatestAt;
     };
 
@@ -124,25 +128,30 @@ private:
             from = index * kSummaryBlock;
             to = from + kSummaryBlock - 1;
         }
-        while (from < to && !holds(static_cast<std::int32_t>(view.samples[from]))) ++from;
+        while (from < to && !holds(SampleValue<Sample>::of(view.samples[from]))) ++from;
         return static_cast<std::int32_t>(from);
     }
 
     // The extremes of the pieces offered so far, in index order, by the one
-    // reduction. Held in 64 bits, so that the first piece wins whatever its
-    // values.
+    // reduction. Integers held in 64 bits and doubles from the infinities
+    // (which no value is), so that the first piece wins whatever its values;
+    // a piece with a gap makes them a gap.
+    using Wide = std::conditional_t<std::is_floating_point_v<Value>, double, std::int64_t>;
     struct Extremes {
-        std::int64_t least = INT64_MAX, greatest = INT64_MIN;
+        Wide least = std::numeric_limits<Wide>::has_infinity ? std::numeric_limits<Wide>::infinity()
+                                                             : std::numeric_limits<Wide>::max();
+        Wide greatest = std::numeric_limits<Wide>::has_infinity ? -std::numeric_limits<Wide>::infinity()
+                                                                : std::numeric_limits<Wide>::min();
         std::int32_t leastAt = 0, greatestAt = 0;
 
-        void offer(std::int32_t low, std::int32_t lowAt, std::int32_t high, std::int32_t highAt) {
-            keepLeast(least, leastAt, std::int64_t{low}, lowAt);
-            keepGreatest(greatest, greatestAt, std::int64_t{high}, highAt);
+        void offer(Value low, std::int32_t lowAt, Value high, std::int32_t highAt) {
+            keepLeast(least, leastAt, Wide{low}, lowAt);
+            keepGreatest(greatest, greatestAt, Wide{high}, highAt);
         }
     };
 
     static Piece samplesPiece(const View& view, const ScanKernels& kernels, std::int32_t from, std::int32_t to) {
-        const SampleExtremes e = scanExtremes(kernels, view.samples + from, static_cast<std::size_t>(to - from + 1));
+        const ExtremesOf<Value> e = scanExtremes(kernels, view.samples + from, static_cast<std::size_t>(to - from + 1));
         return {-1,
                 from,
                 to,
@@ -158,8 +167,8 @@ private:
         return {level,
                 first,
                 static_cast<std::int32_t>(first + (summarySpan(level) - 1)),
-                static_cast<std::int32_t>(e.least),
-                static_cast<std::int32_t>(e.greatest),
+                static_cast<Value>(e.least),
+                static_cast<Value>(e.greatest),
                 first + static_cast<std::int32_t>(e.leastAt),
                 first + static_cast<std::int32_t>(e.greatestAt)};
     }

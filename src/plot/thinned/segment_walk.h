@@ -36,13 +36,13 @@ inline std::int32_t pickedSample(double pos, std::int32_t lastIndex) {
 // One segment. pos and col advance by repeated addition, never by
 // multiplication: the last bits of pos decide, through the 0.501 bias, which
 // sample is picked, and every build must pick the same one.
-template <SampleTraits Traits, TraceBand Band>
+template <SampleTraits Traits, TraceBand<typename Traits::Value> Band>
 void walkSegment(const SegmentRecord& segment, const typename Traits::Sample* samples, std::int32_t viewStart,
                  std::int32_t viewEnd, double posPerColumn, Band& band) {
     const auto run = visibleRun(segment, viewStart, viewEnd, posPerColumn);
     if (!run) return;
 
-    std::int32_t previousValue = Traits::widen(samples[run->firstDrawn]);
+    typename Traits::Value previousValue = Traits::widen(samples[run->firstDrawn]);
     band.start(previousValue, run->startColumn);
 
     // With step > 0 the index step is 1 (sparse), at least 1 (dense), or not
@@ -68,7 +68,7 @@ void walkSegment(const SegmentRecord& segment, const typename Traits::Sample* sa
         const double nextPos = pos + indexStep;
         const std::int32_t next = pickedSample(nextPos, segment.lastIndex);
         prefetchSample(samples, next);
-        const std::int32_t value = Traits::widen(samples[current]);
+        const typename Traits::Value value = Traits::widen(samples[current]);
         // The previous point's column is taken back from this one, not kept:
         // the crossing is defined from col - columnStep.
         band.step(value, previousValue, col - columnStep, col, columnStep);
@@ -80,7 +80,7 @@ void walkSegment(const SegmentRecord& segment, const typename Traits::Sample* sa
 
 // Every record in table order; each visible one starts with a move, so no
 // line joins one segment to the next.
-template <SampleTraits Traits, TraceBand Band>
+template <SampleTraits Traits, TraceBand<typename Traits::Value> Band>
 void walkSegments(const SegmentTableView& table, const typename Traits::Sample* samples, std::int32_t viewStart,
                   std::int32_t viewEnd, double posPerColumn, Band& band) {
     const std::int32_t count = table.count();
