@@ -17,7 +17,10 @@
  *     _DrawSummaryCreate@8  _DrawSummary2Create@8  _DrawSummaryAppend@12
  *     _DrawSummaryUpdate@16  _DrawSummaryFree@4  _DrawGraphSummary@48
  *     _DrawGraph2Summary@48  _DrawGraph16s@44  _DrawGraph16sPeaks@44
- *     _DrawGraph16sSummary@48  _DrawSummary16sCreate@8
+ *     _DrawGraph16sSummary@48  _DrawSummary16sCreate@8  _DrawGraph32f@52
+ *     _DrawGraph32fPeaks@52  _DrawGraph32fSummary@56  _DrawSummary32fCreate@8
+ *     _DrawGraph64f@52  _DrawGraph64fPeaks@52  _DrawGraph64fSummary@56
+ *     _DrawSummary64fCreate@8
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
@@ -380,10 +383,11 @@ int32_t GRAFOLIN_CALL GrafolinVersion(void);
  * Summaries: for a host that redraws a deep acquisition, scrolled or zoomed,
  * frame after frame, or one that shows it while it streams in. A summary
  * holds, per block of 256 samples, the least and the greatest value in the
- * samples' own type (never floating point) and where each first occurs, and
+ * samples' own type and where each first occurs, and
  * levels above it each folding 16 entries of the one below: about 1.3 % of
  * the samples' bytes, under 3 % with the room its levels grow into, for
- * every sample type. A drawing through it reads the summary's entries and
+ * every sample type (a block of float or double samples that holds a gap
+ * is marked as holding one instead). A drawing through it reads the summary's entries and
  * at most a few blocks of samples per device column, however many samples
  * the column holds, and makes exactly the device calls DrawGraphPeaks makes
  * on the same arguments: the same picture, the same calls, at a cost that
@@ -535,6 +539,109 @@ GrafolinSummary *GRAFOLIN_CALL DrawSummary16sCreate(const int16_t *samples, int3
 short GRAFOLIN_CALL DrawGraph16sSummary(void *dc, const int16_t *samples, const SegmentTable *segments,
                                         int32_t viewStart, int32_t viewEnd, int32_t valueTop,
                                         int32_t valueBottom, short width, short height, short mirror,
+                                        short scaleMode, GrafolinSummary *summary);
+
+/*
+ * Float and double samples, with gaps. Each call takes DrawGraph's
+ * arguments (DrawGraphSummary's, for the one through a summary) with
+ * samples of type float or double and the band's limits valueTop and
+ * valueBottom as doubles (two 4-byte slots each on 32-bit x86, hence @52 and
+ * @56; XMM registers or their stack slots on x64, as the platform passes
+ * doubles).
+ *
+ * Values: a sample is widened to double. An infinity is drawn as the
+ * greatest or least finite value of the sample's own type (FLT_MAX for
+ * float, DBL_MAX for double), so its line runs off the band's edge; an
+ * infinite band limit likewise. A band limit that is not a number draws
+ * nothing (the set-up and tear-down only).
+ *
+ * Gaps: a sample that is not a number (any NaN) is a gap. It is never drawn
+ * and never counted as an extreme; no line is drawn into or out of it; the
+ * trace goes on at the next sample that is a number with a move.
+ *
+ * The thinning mode (DrawGraph32f, DrawGraph64f): DrawGraph's segment walk
+ * and band logic, computed in double: a value is Below when under
+ * valueBottom and Above when over valueTop (in DrawGraph's order of tests);
+ * the row of an inside value v is (v - valueBottom) * rowsPerValue + 0.49
+ * truncated toward zero, with rowsPerValue = (gridHeight - 1) / (valueTop -
+ * valueBottom); crossings are DrawGraph's, previousColumn + columnStep /
+ * (p - q) * (edge - q), truncated to whole columns, and the point after an
+ * excursion lands on its column truncated. Differences are formed in
+ * double and never wrapped; where one would overflow (values near DBL_MAX
+ * of opposite signs), it is formed from the halves of its terms, which
+ * gives the same fraction, so a crossing stays between the two samples it
+ * lies between and every row lands where the band puts it. A picked gap
+ * breaks the trace: the next picked number starts it again exactly as a
+ * segment's first drawn sample does (Below tested first, a move to its row
+ * or to the edge it lies beyond), so no crossing spans a gap.
+ *
+ * The peak mode (DrawGraph32fPeaks, DrawGraph64fPeaks, and through a
+ * summary): DrawGraphPeaks's picture, the row of sample v being (v -
+ * valueBottom) * rowsPerValue + 0.49 truncated toward zero (the difference
+ * formed from halves, and the row doubled back, where it would overflow;
+ * a row beyond 2^62 taken as 2^62, and one below -2^62 as -2^62, both far
+ * beyond any reach), with one polyline per maximal run of samples that are
+ * numbers, clipped as a segment is; a run of one sample draws nothing, as a
+ * one-sample segment does. The pixel promise of DrawGraphPeaks holds, gaps
+ * included; the far-point rule cuts a line to a point far beyond the band
+ * from its near end, so values around 1e300 keep their lines. A device
+ * column that holds a gap is drawn from every sample in it (at a cost in
+ * proportion to its samples, through a summary too); every other column
+ * costs what a column of 32-bit samples costs.
+ *
+ * Equalities a host can rely on: on integral values, with integral band
+ * limits, where every difference DrawGraph forms of the samples and the
+ * limits fits 32 bits, DrawGraph64f and DrawGraph64fPeaks make exactly the
+ * calls DrawGraph and DrawGraphPeaks make on the same values as int32_t.
+ * Apart from infinities, a float call makes exactly the calls the double
+ * one makes on the values widened.
+ *
+ * Summaries of float and double samples keep, per block, the extremes of
+ * its samples, or that it holds a gap; a drawing through one makes exactly
+ * the calls of the peak mode on the same arguments, as DrawGraphSummary
+ * does.
+ *
+ * DrawGraph32f (_DrawGraph32f@52), DrawGraph64f (_DrawGraph64f@52): the
+ * thinning mode. Return 0.
+ */
+short GRAFOLIN_CALL DrawGraph32f(void *dc, const float *samples, const SegmentTable *segments,
+                                 int32_t viewStart, int32_t viewEnd, double valueTop, double valueBottom,
+                                 short width, short height, short mirror, short scaleMode);
+short GRAFOLIN_CALL DrawGraph64f(void *dc, const double *samples, const SegmentTable *segments,
+                                 int32_t viewStart, int32_t viewEnd, double valueTop, double valueBottom,
+                                 short width, short height, short mirror, short scaleMode);
+
+/*
+ * DrawGraph32fPeaks (_DrawGraph32fPeaks@52), DrawGraph64fPeaks
+ * (_DrawGraph64fPeaks@52): the peak mode. Return 0.
+ */
+short GRAFOLIN_CALL DrawGraph32fPeaks(void *dc, const float *samples, const SegmentTable *segments,
+                                      int32_t viewStart, int32_t viewEnd, double valueTop, double valueBottom,
+                                      short width, short height, short mirror, short scaleMode);
+short GRAFOLIN_CALL DrawGraph64fPeaks(void *dc, const double *samples, const SegmentTable *segments,
+                                      int32_t viewStart, int32_t viewEnd, double valueTop, double valueBottom,
+                                      short width, short height, short mirror, short scaleMode);
+
+/*
+ * DrawSummary32fCreate (_DrawSummary32fCreate@8), DrawSummary64fCreate
+ * (_DrawSummary64fCreate@8): a summary over samples[0 .. count) of float
+ * (double) samples, as DrawSummaryCreate.
+ */
+GrafolinSummary *GRAFOLIN_CALL DrawSummary32fCreate(const float *samples, int32_t count);
+GrafolinSummary *GRAFOLIN_CALL DrawSummary64fCreate(const double *samples, int32_t count);
+
+/*
+ * DrawGraph32fSummary (_DrawGraph32fSummary@56), DrawGraph64fSummary
+ * (_DrawGraph64fSummary@56): the peak mode through a summary of float
+ * (double) samples, as DrawGraphSummary. Return 0.
+ */
+short GRAFOLIN_CALL DrawGraph32fSummary(void *dc, const float *samples, const SegmentTable *segments,
+                                        int32_t viewStart, int32_t viewEnd, double valueTop,
+                                        double valueBottom, short width, short height, short mirror,
+                                        short scaleMode, GrafolinSummary *summary);
+short GRAFOLIN_CALL DrawGraph64fSummary(void *dc, const double *samples, const SegmentTable *segments,
+                                        int32_t viewStart, int32_t viewEnd, double valueTop,
+                                        double valueBottom, short width, short height, short mirror,
                                         short scaleMode, GrafolinSummary *summary);
 
 #ifdef __cplusplus

@@ -37,3 +37,14 @@ GRAFOLIN_EXPORT(DrawGraph16s, 44)
 GRAFOLIN_EXPORT(DrawGraph16sPeaks, 44)
 GRAFOLIN_EXPORT(DrawSummary16sCreate, 8)
 GRAFOLIN_EXPORT(DrawGraph16sSummary, 48)
+
+// Float and double samples, with gaps, in every mode; the band's limits
+// are doubles (two slots each on 32-bit x86).
+GRAFOLIN_EXPORT(DrawGraph32f, 52)
+GRAFOLIN_EXPORT(DrawGraph32fPeaks, 52)
+GRAFOLIN_EXPORT(DrawSummary32fCreate, 8)
+GRAFOLIN_EXPORT(DrawGraph32fSummary, 56)
+GRAFOLIN_EXPORT(DrawGraph64f, 52)
+GRAFOLIN_EXPORT(DrawGraph64fPeaks, 52)
+GRAFOLIN_EXPORT(DrawSummary64fCreate, 8)
+GRAFOLIN_EXPORT(DrawGraph64fSummary, 56)

@@ -27,12 +27,13 @@ enum class TraceMode { Thinned, PeakPreserving };
 // Every drawing entry point: its arguments as the core's request, the real
 // device, the core in the export's mode, and the 16-bit 0 that drawing
 // calls always return.
-template <grafolin::SampleTraits Traits, TraceMode Mode>
+template <grafolin::SampleTraits Traits, TraceMode Mode, typename Value = typename Traits::Value>
 short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTable* segments, int32_t viewStart,
-             int32_t viewEnd, int32_t valueTop, int32_t valueBottom, short width, short height, short mirror,
+             int32_t viewEnd, Value valueTop, Value valueBottom, short width, short height, short mirror,
              short scaleMode, GrafolinSummary* summary = nullptr) {
     const grafolin::FloatingPointShield shield;
-    const grafolin::TraceRequest request{viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode};
+    const grafolin::BasicTraceRequest<Value> request{viewStart, viewEnd, valueTop, valueBottom,
+                                                     width,     height,  mirror,   scaleMode};
     grafolin::GdiDevice device(static_cast<HDC>(dc));
     if constexpr (Mode == TraceMode::PeakPreserving) {
         // The summary, if the handle names a live one of these samples'
@@ -144,6 +145,53 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph16sSummary(void* dc, const int16_t* 
                                                        short width, short height, short mirror, short scaleMode,
                                                        GrafolinSummary* summary) {
     return drawOn<grafolin::Int16Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode, summary);
+}
+
+// Floating-point samples: the band's limits are doubles.
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph32f(void* dc, const float* samples, const SegmentTable* segments,
+                                                int32_t viewStart, int32_t viewEnd, double valueTop, double valueBottom,
+                                                short width, short height, short mirror, short scaleMode) {
+    return drawOn<grafolin::Float32Samples, TraceMode::Thinned>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode);
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph32fPeaks(void* dc, const float* samples, const SegmentTable* segments,
+                                                     int32_t viewStart, int32_t viewEnd, double valueTop,
+                                                     double valueBottom, short width, short height, short mirror,
+                                                     short scaleMode) {
+    return drawOn<grafolin::Float32Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode);
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph32fSummary(void* dc, const float* samples, const SegmentTable* segments,
+                                                       int32_t viewStart, int32_t viewEnd, double valueTop,
+                                                       double valueBottom, short width, short height, short mirror,
+                                                       short scaleMode, GrafolinSummary* summary) {
+    return drawOn<grafolin::Float32Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode, summary);
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph64f(void* dc, const double* samples, const SegmentTable* segments,
+                                                int32_t viewStart, int32_t viewEnd, double valueTop, double valueBottom,
+                                                short width, short height, short mirror, short scaleMode) {
+    return drawOn<grafolin::Float64Samples, TraceMode::Thinned>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode);
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph64fPeaks(void* dc, const double* samples, const SegmentTable* segments,
+                                                     int32_t viewStart, int32_t viewEnd, double valueTop,
+                                                     double valueBottom, short width, short height, short mirror,
+                                                     short scaleMode) {
+    return drawOn<grafolin::Float64Samples, TraceMode::PeakPreserving>(
+        dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode);
+}
+
+GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph64fSummary(void* dc, const double* samples, const SegmentTable* segments,
+                                                       int32_t viewStart, int32_t viewEnd, double valueTop,
+                                                       double valueBottom, short width, short height, short mirror,
+                                                       short scaleMode, GrafolinSummary* summary) {
+    return drawOn<grafolin::Float64Samples, TraceMode::PeakPreserving>(
         dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode, summary);
 }
 

@@ -113,6 +113,14 @@ GRAFOLIN_ENTRY GrafolinSummary* GRAFOLIN_CALL DrawSummary16sCreate(const int16_t
     return grafolin::createSummary<grafolin::Int16Samples>(samples, count);
 }
 
+GRAFOLIN_ENTRY GrafolinSummary* GRAFOLIN_CALL DrawSummary32fCreate(const float* samples, int32_t count) {
+    return grafolin::createSummary<grafolin::Float32Samples>(samples, count);
+}
+
+GRAFOLIN_ENTRY GrafolinSummary* GRAFOLIN_CALL DrawSummary64fCreate(const double* samples, int32_t count) {
+    return grafolin::createSummary<grafolin::Float64Samples>(samples, count);
+}
+
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryAppend(GrafolinSummary* summary, const void* samples,
                                                       int32_t newCount) {
     return grafolin::changeSummary(summary, samples, [&](auto& s, const auto* values) {

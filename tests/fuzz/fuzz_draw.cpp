@@ -10,7 +10,11 @@
 // context first and restores that very state last, and the peak mode clips
 // once, inside the saved state, and sends no coordinate GDI would misplace.
 //
-// Built twice: for 32-bit samples, and with GRAFOLIN_FUZZ_16BIT for 16-bit.
+// Built for 32-bit samples, and with GRAFOLIN_FUZZ_16BIT for unsigned
+// 16-bit, GRAFOLIN_FUZZ_16S for signed 16-bit, GRAFOLIN_FUZZ_32F and
+// GRAFOLIN_FUZZ_64F for float and double samples, any bit pattern (gaps and
+// infinities among them), in bands with any limits, not a number and
+// infinities included.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,10 +34,45 @@ using namespace grafolin;
 
 #if defined(GRAFOLIN_FUZZ_16BIT)
 using Traits = UInt16Samples;
+#elif defined(GRAFOLIN_FUZZ_16S)
+using Traits = Int16Samples;
+#elif defined(GRAFOLIN_FUZZ_32F)
+using Traits = Float32Samples;
+#elif defined(GRAFOLIN_FUZZ_64F)
+using Traits = Float64Samples;
 #else
 using Traits = Int32Samples;
 #endif
 using Sample = Traits::Sample;
+using Value = Traits::Value;
+
+// A band limit: any 32-bit value, or for doubles any bit pattern half the
+// time and a whole number with a fraction the other half.
+Value bandLimit(fuzz::FuzzInput& in) {
+    if constexpr (std::is_floating_point_v<Value>) {
+        if (in.below(2) == 0) return in.take<double>();
+        return in.take<std::int32_t>() / (1.0 + in.below(64));
+    } else {
+        return in.take<std::int32_t>();
+    }
+}
+
+// A sample: any bit pattern; floating-point samples half the time from a
+// narrow range, with gaps and infinities mixed in.
+Sample anySample(fuzz::FuzzInput& in) {
+    if constexpr (std::is_floating_point_v<Sample>) {
+        switch (in.below(16)) {
+            case 0: return std::numeric_limits<Sample>::quiet_NaN();
+            case 1: return std::numeric_limits<Sample>::infinity();
+            case 2: return -std::numeric_limits<Sample>::infinity();
+            case 3:
+            case 4: return in.take<Sample>();
+            default: return static_cast<Sample>(static_cast<std::int16_t>(in.take<std::int16_t>()) / 8.0);
+        }
+    } else {
+        return in.take<Sample>();
+    }
+}
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "property violated: %s\n", what);
@@ -138,9 +177,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzInput in(data, size);
     const PlotSettings settings{in.take<std::int32_t>(), in.take<std::int32_t>(), in.take<std::int32_t>(),
                                 in.take<std::int32_t>()};
-    TraceRequest request{in.take<std::int32_t>(), in.take<std::int32_t>(), in.take<std::int32_t>(),
-                         in.take<std::int32_t>(), in.take<std::int16_t>(), in.take<std::int16_t>(),
-                         in.take<std::int16_t>(), in.take<std::int16_t>()};
+    const std::int32_t viewStart = in.take<std::int32_t>(), viewEnd = in.take<std::int32_t>();
+    const Value valueTop = bandLimit(in), valueBottom = bandLimit(in);
+    BasicTraceRequest<Value> request{viewStart,
+                                     viewEnd,
+                                     valueTop,
+                                     valueBottom,
+                                     in.take<std::int16_t>(),
+                                     in.take<std::int16_t>(),
+                                     in.take<std::int16_t>(),
+                                     in.take<std::int16_t>()};
     // Small plots now and then, so that fuzzing reaches dense data quickly.
     if (in.below(2) == 0) {
         request.width = static_cast<std::int16_t>(in.below(64));
@@ -149,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto sampleCount = static_cast<std::int32_t>(1 + in.below(4096));
     std::unique_ptr<Sample[]> samples(new Sample[static_cast<std::size_t>(sampleCount)]);
-    for (std::int32_t i = 0; i < sampleCount; ++i) samples[static_cast<std::size_t>(i)] = in.take<Sample>();
+    for (std::int32_t i = 0; i < sampleCount; ++i) samples[static_cast<std::size_t>(i)] = anySample(in);
 
     // Where index 0 of the array lies in the index range.
     const std::int64_t bases[] = {0, INT32_MIN, static_cast<std::int64_t>(INT32_MAX) - sampleCount + 1, -sampleCount};

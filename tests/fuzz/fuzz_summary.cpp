@@ -7,6 +7,10 @@
 // memory and refuses exactly the ranges beyond the count; every drawing
 // through the summary makes exactly the calls of the scanning peak mode; all
 // memory is released at the end.
+//
+// Built for 32-bit samples, and with GRAFOLIN_FUZZ_64F for doubles with
+// gaps and infinities among them.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,29 @@
 namespace {
 
 using namespace grafolin;
+
+#if defined(GRAFOLIN_FUZZ_64F)
+using Traits = Float64Samples;
+#else
+using Traits = Int32Samples;
+#endif
+using Sample = Traits::Sample;
+
+// A sample within the spread; for doubles, with a fraction, and now and
+// then a gap or an infinity.
+Sample nextSample(fuzz::FuzzInput& in, std::uint32_t spread) {
+    const auto whole = static_cast<std::int32_t>(in.below(spread)) - static_cast<std::int32_t>(spread / 2);
+    if constexpr (std::is_floating_point_v<Sample>) {
+        switch (in.below(24)) {
+            case 0: return std::nan("");
+            case 1: return HUGE_VAL;
+            case 2: return -HUGE_VAL;
+            default: return whole + in.below(4) * 0.25;
+        }
+    } else {
+        return whole;
+    }
+}
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "property violated: %s\n", what);
@@ -57,13 +84,13 @@ struct ScheduledMemory {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput in(data, size);
     const auto total = static_cast<std::int32_t>(1 + in.below(40000));
-    std::vector<std::int32_t> source(static_cast<std::size_t>(total));
+    std::vector<Sample> source(static_cast<std::size_t>(total));
     const std::uint32_t spread = 1 + in.below(1000);
-    for (auto& s : source) s = static_cast<std::int32_t>(in.below(spread)) - static_cast<std::int32_t>(spread / 2);
+    for (auto& s : source) s = nextSample(in, spread);
 
     ScheduledMemory memory{&in, {}};
-    SampleSummary<std::int32_t> summary;
-    std::vector<std::int32_t> host;  // the host's array: what it has so far
+    SampleSummary<Sample> summary;
+    std::vector<Sample> host;  // the host's array: what it has so far
     const ScanKernels& kernels = avx2Runs() && in.below(2) == 0 ? kAvx2Kernels : kSse2Kernels;
     for (int step = 0; step < 12; ++step) {
         const std::uint32_t op = in.below(5);
@@ -76,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool within = first >= 0 && static_cast<std::int64_t>(first) + length <= count;
             if (within) {
                 for (std::int32_t i = first; i < first + length; ++i) {
-                    host[static_cast<std::size_t>(i)] =
-                        static_cast<std::int32_t>(in.below(spread)) - static_cast<std::int32_t>(spread / 2);
+                    host[static_cast<std::size_t>(i)] = nextSample(in, spread);
                 }
             }
             const std::size_t bytes = memory.bytes();
@@ -97,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t live = memory.live.size();
             const auto count = static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(total) + 1));
             if (count > static_cast<std::int32_t>(host.size())) {
-                if (in.below(3) == 0) host = std::vector<std::int32_t>(host);
+                if (in.below(3) == 0) host = std::vector<Sample>(host);
                 host.insert(host.end(), source.begin() + static_cast<std::ptrdiff_t>(host.size()),
                             source.begin() + count);
             }
@@ -120,10 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t viewStart = static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(endPos) + 1)) - 2;
         const std::int32_t viewEnd = viewStart + 1 + static_cast<std::int32_t>(in.below(static_cast<std::uint32_t>(endPos) + 3));
         const std::int32_t bottom = -static_cast<std::int32_t>(in.below(spread));
-        const TraceRequest request{viewStart,
+        const BasicTraceRequest<Traits::Value> request{viewStart,
                                    viewEnd,
-                                   bottom + 1 + static_cast<std::int32_t>(in.below(2 * spread)),
-                                   bottom,
+                                   static_cast<Traits::Value>(bottom + 1 + static_cast<std::int32_t>(in.below(2 * spread))),
+                                   static_cast<Traits::Value>(bottom),
                                    static_cast<std::int16_t>(2 + in.below(300)),
                                    static_cast<std::int16_t>(2 + in.below(300)),
                                    static_cast<std::int16_t>(in.below(2)),
@@ -134,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         test::RecordingDevice scanned, through;
         // Now and then into a metafile, where lines leaving the band are cut.
         scanned.keepsPoints = through.keepsPoints = in.below(4) == 0;
-        drawPeaks<Int32Samples>(scanned, host.data(), table.get(), request, settings, kSse2Kernels);
-        drawPeaks<Int32Samples>(through, host.data(), table.get(), request, settings, kernels, &summary);
+        drawPeaks<Traits>(scanned, host.data(), table.get(), request, settings, kSse2Kernels);
+        drawPeaks<Traits>(through, host.data(), table.get(), request, settings, kernels, &summary);
         if (!(scanned.calls == through.calls)) fail("a drawing through the summary differs from the scan");
     }
     summary.releaseAll(memory);

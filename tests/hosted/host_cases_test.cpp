@@ -3,6 +3,8 @@
 // as the Pascal and Node.js hosts.
 #include <windows.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -87,7 +89,7 @@ HOSTED_TEST(host_cases, EveryHostsTableDrawsTheExpectedPixels) {
     CHECK(path != nullptr);
     if (path == nullptr) return;
     const auto cases = readCases(path);
-    CHECK_EQ(cases.size(), 7u);
+    CHECK_EQ(cases.size(), 10u);
     for (const HostCase& c : cases) {
         hosted::DibCanvas canvas(c.canvasWidth, c.canvasHeight);
         dll().DrawSetReso(c.settings[0], c.settings[1]);
@@ -97,6 +99,11 @@ HOSTED_TEST(host_cases, EveryHostsTableDrawsTheExpectedPixels) {
         const auto w = static_cast<short>(r[4]), h = static_cast<short>(r[5]), m = static_cast<short>(r[6]),
                    s = static_cast<short>(r[7]);
         const std::vector<std::uint16_t> narrow(c.samples.begin(), c.samples.end());
+        const std::vector<std::int16_t> signed16(c.samples.begin(), c.samples.end());
+        // Doubles and floats, INT32_MIN standing for a gap.
+        std::vector<double> doubles;
+        for (const std::int32_t v : c.samples) doubles.push_back(v == INT32_MIN ? std::nan("") : v);
+        const std::vector<float> floats(doubles.begin(), doubles.end());
         short result = -1;
         switch (c.entry) {
             case 1: result = dll().DrawGraph(canvas.dc(), c.samples.data(), table, r[0], r[1], r[2], r[3], w, h, m, s); break;
@@ -116,6 +123,20 @@ HOSTED_TEST(host_cases, EveryHostsTableDrawsTheExpectedPixels) {
                 CHECK_EQ_WHY(dll().DrawSummaryFree(summary), 1, c.name);
                 break;
             }
+            case 6:
+                result = dll().DrawGraph64fPeaks(canvas.dc(), doubles.data(), table, r[0], r[1], r[2], r[3], w, h, m, s);
+                break;
+            case 7: {
+                GrafolinSummary* summary = dll().DrawSummary32fCreate(floats.data(), static_cast<std::int32_t>(floats.size()));
+                CHECK_EQ_WHY(summary != nullptr, true, c.name);
+                result = dll().DrawGraph32fSummary(canvas.dc(), floats.data(), table, r[0], r[1], r[2], r[3], w, h, m, s,
+                                                   summary);
+                CHECK_EQ_WHY(dll().DrawSummaryFree(summary), 1, c.name);
+                break;
+            }
+            case 8:
+                result = dll().DrawGraph16s(canvas.dc(), signed16.data(), table, r[0], r[1], r[2], r[3], w, h, m, s);
+                break;
         }
         CHECK_EQ_WHY(result, 0, c.name);
         for (const Probe& p : c.probes) {

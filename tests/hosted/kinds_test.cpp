@@ -1,11 +1,14 @@
 // The sample kinds defined by another, through the real DLL: each entry
 // point records exactly the calls of the one it is defined by, on the
-// values it widens to, drawn directly into a metafile, through a summary
-// built at once or by appends, over the shared tables of drawing cases.
+// values it widens to (signed 16-bit as 32-bit, doubles on integral values
+// as 32-bit, floats with gaps as the doubles they widen to), drawn into a
+// metafile directly and through a summary built at once or by appends,
+// over the shared tables of drawing cases.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,93 @@ HOSTED_TEST(kinds, SignedSixteenBitRecordsTheCallsOf32BitSamples) {
         compared += 3;
     }
     std::printf("  %d signed 16-bit drawings recorded the 32-bit calls\n", compared);
+}
+
+// Calls a float or double entry point with the case's request and the
+// band given, as a host does.
+template <typename Entry, typename Sample>
+short callWithBand(Entry entry, HDC dc, const TraceCase& c, const Sample* samples, double top, double bottom) {
+    const hosted::SettingsGuard settings(c.settings);
+    const grafolin::test::CaseTable table(c);
+    const grafolin::TraceRequest& r = c.request;
+    return entry(dc, samples, table.get(), r.viewStart, r.viewEnd, top, bottom, r.width, r.height, r.mirror, r.scaleMode);
+}
+template <typename Entry, typename Sample>
+short callWithBandThrough(Entry entry, HDC dc, const TraceCase& c, const Sample* samples, double top, double bottom,
+                          GrafolinSummary* summary) {
+    const hosted::SettingsGuard settings(c.settings);
+    const grafolin::test::CaseTable table(c);
+    const grafolin::TraceRequest& r = c.request;
+    return entry(dc, samples, table.get(), r.viewStart, r.viewEnd, top, bottom, r.width, r.height, r.mirror, r.scaleMode,
+                 summary);
+}
+
+// Whether every difference of samples and band limits fits 32 bits.
+bool differencesFit(const TraceCase& c) {
+    std::int64_t low = std::min(c.request.valueTop, c.request.valueBottom);
+    std::int64_t high = std::max(c.request.valueTop, c.request.valueBottom);
+    for (const std::int32_t v : c.samples) low = std::min<std::int64_t>(low, v), high = std::max<std::int64_t>(high, v);
+    return high - low <= INT32_MAX;
+}
+
+HOSTED_TEST(kinds, DoublesOnIntegralValuesRecordTheCallsOf32BitSamples) {
+    int compared = 0;
+    for (const TraceCase& c : kindCases()) {
+        if (!differencesFit(c)) continue;
+        const std::vector<double> values(c.samples.begin(), c.samples.end());
+        const double top = c.request.valueTop, bottom = c.request.valueBottom;
+        GrafolinSummary* summary = dll().DrawSummary64fCreate(values.data(), static_cast<std::int32_t>(values.size()));
+        CHECK_WHY(summary != nullptr, c.name);
+        const auto thinned = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraph, dc, c, c.samples.data()); });
+        const auto peaks = hosted::recordCalls([&](HDC dc) { hosted::drawCase(dll().DrawGraphPeaks, dc, c, c.samples.data()); });
+        const auto thinned64 =
+            hosted::recordCalls([&](HDC dc) { callWithBand(dll().DrawGraph64f, dc, c, values.data(), top, bottom); });
+        const auto peaks64 =
+            hosted::recordCalls([&](HDC dc) { callWithBand(dll().DrawGraph64fPeaks, dc, c, values.data(), top, bottom); });
+        const auto through64 = hosted::recordCalls([&](HDC dc) {
+            callWithBandThrough(dll().DrawGraph64fSummary, dc, c, values.data(), top, bottom, summary);
+        });
+        CHECK_EQ_WHY(calls(thinned64), calls(thinned), c.name + ", DrawGraph64f");
+        CHECK_EQ_WHY(calls(peaks64), calls(peaks), c.name + ", DrawGraph64fPeaks");
+        CHECK_EQ_WHY(calls(through64), calls(peaks), c.name + ", DrawGraph64fSummary");
+        CHECK_EQ(dll().DrawSummaryFree(summary), 1);
+        compared += 3;
+    }
+    std::printf("  %d double drawings recorded the 32-bit calls\n", compared);
+}
+
+HOSTED_TEST(kinds, FloatsWithGapsRecordTheCallsOfTheDoublesTheyWidenTo) {
+    int compared = 0;
+    const float gap = std::numeric_limits<float>::quiet_NaN();
+    for (const TraceCase& c : kindCases()) {
+        std::vector<float> narrow;
+        for (std::size_t i = 0; i < c.samples.size(); ++i) {
+            narrow.push_back(i % 997 == 13 || i % 5003 < 3 ? gap : static_cast<float>(c.samples[i]) * 0.37f + 0.125f);
+        }
+        const std::vector<double> wide(narrow.begin(), narrow.end());
+        const double top = c.request.valueTop * 0.37 + 0.3, bottom = c.request.valueBottom * 0.37 - 0.2;
+        const auto n = static_cast<std::int32_t>(narrow.size());
+        GrafolinSummary* summary32 = dll().DrawSummary32fCreate(narrow.data(), n / 2);
+        CHECK_EQ_WHY(dll().DrawSummaryAppend(summary32, narrow.data(), n), 1, c.name);
+        GrafolinSummary* summary64 = dll().DrawSummary64fCreate(wide.data(), n);
+        for (int mode = 0; mode < 3; ++mode) {
+            const auto expected = hosted::recordCalls([&](HDC dc) {
+                if (mode == 0) callWithBand(dll().DrawGraph64f, dc, c, wide.data(), top, bottom);
+                if (mode == 1) callWithBand(dll().DrawGraph64fPeaks, dc, c, wide.data(), top, bottom);
+                if (mode == 2) callWithBandThrough(dll().DrawGraph64fSummary, dc, c, wide.data(), top, bottom, summary64);
+            });
+            const auto got = hosted::recordCalls([&](HDC dc) {
+                if (mode == 0) callWithBand(dll().DrawGraph32f, dc, c, narrow.data(), top, bottom);
+                if (mode == 1) callWithBand(dll().DrawGraph32fPeaks, dc, c, narrow.data(), top, bottom);
+                if (mode == 2) callWithBandThrough(dll().DrawGraph32fSummary, dc, c, narrow.data(), top, bottom, summary32);
+            });
+            CHECK_EQ_WHY(calls(got), calls(expected), c.name + ", mode " + std::to_string(mode));
+            ++compared;
+        }
+        CHECK_EQ(dll().DrawSummaryFree(summary32), 1);
+        CHECK_EQ(dll().DrawSummaryFree(summary64), 1);
+    }
+    std::printf("  %d float drawings with gaps recorded the calls of doubles\n", compared);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -126,6 +128,56 @@ HOSTED_TEST(peaks, EveryExportSetsThePixelsOfEverySamplesPolyline) {
         checked += 3;
     }
     std::printf("  %d drawings compared pixel for pixel\n", checked);
+}
+
+// Float and double samples with gaps and infinities: the pixels of a
+// Polyline per run of numbers, an infinity standing for its type's greatest
+// finite value; drawn directly and through a summary.
+HOSTED_TEST(peaks, FloatingPointSamplesSetThePixelsOfAPolylinePerRunOfNumbers) {
+    int checked = 0;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const TraceCase& c : grafolin::test::peakCases(60, 2000000)) {
+        std::vector<double> wide;
+        for (std::size_t i = 0; i < c.samples.size(); ++i) {
+            const bool gap = i % 211 == 5 || (i > 1000 && i < 1300) || i % 3001 == 7 || i % 3001 == 9;
+            wide.push_back(gap ? std::nan("") : i % 1999 == 3 ? inf : i % 2003 == 4 ? -inf : c.samples[i] * 1.25);
+        }
+        const std::vector<float> narrow(wide.begin(), wide.end());
+        const double top = c.request.valueTop * 1.25 + 0.5, bottom = c.request.valueBottom * 1.25 - 0.25;
+        // The values the rules draw: infinities as the type's finite ends.
+        std::vector<double> wideValues = wide, narrowValues(narrow.begin(), narrow.end());
+        for (double& v : wideValues) v = std::isinf(v) ? std::copysign(DBL_MAX, v) : v;
+        for (double& v : narrowValues) v = std::isinf(v) ? std::copysign(static_cast<double>(FLT_MAX), v) : v;
+        GrafolinSummary* summary = dll().DrawSummary64fCreate(wide.data(), static_cast<std::int32_t>(wide.size()));
+        const grafolin::TraceRequest& r = c.request;
+        auto check = [&](const char* kind, const std::vector<double>& values, auto draw) {
+            const int width = r.width + 100, height = r.height + 80;
+            hosted::DibCanvas drawn(width, height), expected(width, height);
+            {
+                const hosted::SettingsGuard settings(c.settings);
+                draw(drawn.dc(), grafolin::test::CaseTable(c));
+            }
+            drawReference(expected.dc(), c, grafolin::test::everySampleOfDoubles(c, values, top, bottom));
+            std::string where;
+            const int wrong = drawn.differences(expected, width, height, &where);
+            CHECK_EQ_WHY(wrong, 0, c.name + " " + kind + ":" + where);
+            ++checked;
+        };
+        check("double", wideValues, [&](HDC dc, const grafolin::test::CaseTable& table) {
+            dll().DrawGraph64fPeaks(dc, wide.data(), table.get(), r.viewStart, r.viewEnd, top, bottom, r.width, r.height,
+                                    r.mirror, r.scaleMode);
+        });
+        check("double through a summary", wideValues, [&](HDC dc, const grafolin::test::CaseTable& table) {
+            dll().DrawGraph64fSummary(dc, wide.data(), table.get(), r.viewStart, r.viewEnd, top, bottom, r.width, r.height,
+                                      r.mirror, r.scaleMode, summary);
+        });
+        check("float", narrowValues, [&](HDC dc, const grafolin::test::CaseTable& table) {
+            dll().DrawGraph32fPeaks(dc, narrow.data(), table.get(), r.viewStart, r.viewEnd, top, bottom, r.width,
+                                    r.height, r.mirror, r.scaleMode);
+        });
+        CHECK_EQ(dll().DrawSummaryFree(summary), 1);
+    }
+    std::printf("  %d drawings of floating-point samples with gaps compared pixel for pixel\n", checked);
 }
 
 HOSTED_TEST(peaks, TheBandClipMeetsTheHostsClipAndIsUndone) {

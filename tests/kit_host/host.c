@@ -4,6 +4,7 @@
  * went as documented. */
 #include <windows.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,10 +24,12 @@ int main(void) {
     int32_t samples[1000];
     uint16_t samples16[1000];
     int16_t samples16s[1000];
+    float samples32f[1000];
+    double samples64f[1000];
     SegmentTable *table = (SegmentTable *)malloc(GRAFOLIN_SEGMENT_TABLE_SIZE(2));
     HDC dc;
     HENHMETAFILE metafile;
-    GrafolinSummary *summary, *summary16, *summary16s;
+    GrafolinSummary *summary, *summary16, *summary16s, *summary32f, *summary64f;
     FILE *file;
     unsigned char header[22];
     long size;
@@ -36,6 +39,8 @@ int main(void) {
         samples[i] = (i * 37) % 120 - 10;
         samples16[i] = (uint16_t)((i * 37) % 120);
         samples16s[i] = (int16_t)((i * 37) % 120 - 10);
+        samples64f[i] = ((i * 37) % 120 - 10) * 0.5;
+        samples32f[i] = (float)samples64f[i];
     }
     /* Two runs with a gap between positions 499 and 600. */
     table->count = 2;
@@ -80,6 +85,23 @@ int main(void) {
     check(DrawGraph16sSummary(dc, samples16s, table, 0, 1099, 100, 0, 400, 200, 0, 1, summary16s) == 0,
           "DrawGraph16sSummary returns 0");
     check(DrawSummaryFree(summary16s) == 1, "DrawSummaryFree frees a signed 16-bit summary");
+
+    samples64f[300] = samples64f[301] = NAN; /* a gap */
+    samples32f[300] = samples32f[301] = NAN;
+    check(DrawGraph32f(dc, samples32f, table, 0, 1099, 50.0, -5.0, 400, 200, 0, 0) == 0, "DrawGraph32f returns 0");
+    check(DrawGraph32fPeaks(dc, samples32f, table, 0, 1099, 50.0, -5.0, 400, 200, 0, 1) == 0,
+          "DrawGraph32fPeaks returns 0");
+    check(DrawGraph64f(dc, samples64f, table, 0, 1099, 50.0, -5.0, 400, 200, 0, 0) == 0, "DrawGraph64f returns 0");
+    check(DrawGraph64fPeaks(dc, samples64f, table, 0, 1099, 50.0, -5.0, 400, 200, 0, 1) == 0,
+          "DrawGraph64fPeaks returns 0");
+    summary32f = DrawSummary32fCreate(samples32f, 1000);
+    summary64f = DrawSummary64fCreate(samples64f, 1000);
+    check(summary32f != NULL && summary64f != NULL, "DrawSummary32fCreate and DrawSummary64fCreate give summaries");
+    check(DrawGraph32fSummary(dc, samples32f, table, 0, 1099, 50.0, -5.0, 400, 200, 0, 1, summary32f) == 0,
+          "DrawGraph32fSummary returns 0");
+    check(DrawGraph64fSummary(dc, samples64f, table, 0, 1099, 50.0, -5.0, 400, 200, 0, 1, summary64f) == 0,
+          "DrawGraph64fSummary returns 0");
+    check(DrawSummaryFree(summary32f) == 1 && DrawSummaryFree(summary64f) == 1, "DrawSummaryFree frees them");
     metafile = CloseEnhMetaFile(dc);
 
     check(CreateAPMFile(metafile, "kit_host.apm", 0, 0, 400, 200) == 1, "CreateAPMFile saves the file");

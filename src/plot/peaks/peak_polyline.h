@@ -44,6 +44,14 @@ struct PeakPoint {
     double y;
 };
 
+// Where a line is cut: the fraction of the way from its first point, and
+// the edge it is cut on (the coordinate that edge fixes, exactly).
+struct LineCut {
+    double t;
+    enum class Axis { None, X, Y } axis = Axis::None;
+    double edge = 0.0;
+};
+
 struct ReachRectangle {
     double left, right, bottom, top;  // bottom <= top, left <= right
 
@@ -52,25 +60,35 @@ struct ReachRectangle {
     // The part of the line from p to q inside the rectangle, as fractions
     // t0 <= t1 of the way from p; false when the line misses it.
     bool cut(const PeakPoint& p, const PeakPoint& q, double& t0, double& t1) const {
-        t0 = 0.0;
-        t1 = 1.0;
+        LineCut c0{0.0}, c1{1.0};
+        const bool meets = cut(p, q, c0, c1);
+        t0 = c0.t;
+        t1 = c1.t;
+        return meets;
+    }
+
+    // The same, with the edge each end is cut on.
+    bool cut(const PeakPoint& p, const PeakPoint& q, LineCut& c0, LineCut& c1) const {
+        c0 = {0.0};
+        c1 = {1.0};
         const double dx = q.x - p.x;
         const double dy = q.y - p.y;
-        return edge(-dx, p.x - left, t0, t1) && edge(dx, right - p.x, t0, t1) && edge(-dy, p.y - bottom, t0, t1) &&
-               edge(dy, top - p.y, t0, t1);
+        using Axis = LineCut::Axis;
+        return edge(-dx, p.x - left, Axis::X, left, c0, c1) && edge(dx, right - p.x, Axis::X, right, c0, c1) &&
+               edge(-dy, p.y - bottom, Axis::Y, bottom, c0, c1) && edge(dy, top - p.y, Axis::Y, top, c0, c1);
     }
 
 private:
     // One side: the line's points with d * t <= room lie on the inside.
-    static bool edge(double d, double room, double& t0, double& t1) {
+    static bool edge(double d, double room, LineCut::Axis axis, double at, LineCut& c0, LineCut& c1) {
         if (d == 0.0) return room >= 0.0;
         const double t = room / d;
         if (d < 0.0) {
-            if (t > t1) return false;
-            if (t > t0) t0 = t;
+            if (t > c1.t) return false;
+            if (t > c0.t) c0 = {t, axis, at};
         } else {
-            if (t < t0) return false;
-            if (t < t1) t1 = t;
+            if (t < c0.t) return false;
+            if (t < c1.t) c1 = {t, axis, at};
         }
         return true;
     }
@@ -167,11 +185,11 @@ private:
             start(q);
             return;
         }
-        double t0 = 0.0, t1 = 1.0;
-        if (reach_.cut(current_, q, t0, t1)) {
+        LineCut c0{0.0}, c1{1.0};
+        if (reach_.cut(current_, q, c0, c1)) {
             const bool fromCut = state_ == Current::BeyondReach;
-            const PeakPoint from = fromCut ? along(current_, q, t0) : current_;
-            const PeakPoint to = toInside ? q : along(current_, q, t1);
+            const PeakPoint from = fromCut ? along(current_, q, c0) : current_;
+            const PeakPoint to = toInside ? q : along(current_, q, c1);
             if (ends_.cutAtBox) {
                 cutAtBox(wholePoint(from), wholePoint(to));
             } else {
@@ -242,8 +260,13 @@ private:
 
     static bool finite(const PeakPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-    static PeakPoint along(const PeakPoint& p, const PeakPoint& q, double t) {
-        return {std::floor(p.x + t * (q.x - p.x) + 0.5), std::floor(p.y + t * (q.y - p.y) + 0.5)};
+    // The point where a line is cut, rounded: on the edge it is cut on
+    // exactly (worked out from a point far beyond, that coordinate would
+    // carry the far point's rounding), the other coordinate along the line.
+    static PeakPoint along(const PeakPoint& p, const PeakPoint& q, const LineCut& cut) {
+        const double x = cut.axis == LineCut::Axis::X ? cut.edge : p.x + cut.t * (q.x - p.x);
+        const double y = cut.axis == LineCut::Axis::Y ? cut.edge : p.y + cut.t * (q.y - p.y);
+        return {std::floor(x + 0.5), std::floor(y + 0.5)};
     }
 
     PlotPoint shifted(const PeakPoint& p) const {

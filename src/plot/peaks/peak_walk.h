@@ -47,7 +47,7 @@ public:
 
     // Sample i's device column within reach; nothing for one beyond.
     std::optional<std::int32_t> columnOf(std::int32_t i) {
-        if (!remembered_ || *remembered_ != i) {
+        if (remembered_ != i) {
             const double x = unroundedX(i);
             remembered_ = i;
             rememberedColumn_ = x >= reach_.left && x <= reach_.right ? std::optional<std::int32_t>(truncToInt32(x))
@@ -67,7 +67,7 @@ private:
     std::int32_t viewStart_;
     const Frame& frame_;
     const ReachRectangle& reach_;
-    std::optional<std::int32_t> remembered_;  // the sample columnOf answered for last
+    std::int64_t remembered_ = INT64_MIN;  // the sample columnOf answered for last (none yet: no index)
     std::optional<std::int32_t> rememberedColumn_;
 };
 

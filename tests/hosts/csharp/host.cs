@@ -157,8 +157,29 @@ static class Host
         short width = (short)r[4], height = (short)r[5], mirror = (short)r[6], scaleMode = (short)r[7];
         var narrow = new ushort[c.Samples.Length];
         for (int k = 0; k < narrow.Length; k++) narrow[k] = (ushort)c.Samples[k];
+        var signed16 = new short[c.Samples.Length];
+        for (int k = 0; k < signed16.Length; k++) signed16[k] = (short)c.Samples[k];
+        // Doubles and floats, int.MinValue standing for a gap.
+        var doubles = new double[c.Samples.Length];
+        var floats = new float[c.Samples.Length];
+        for (int k = 0; k < doubles.Length; k++)
+        {
+            doubles[k] = c.Samples[k] == int.MinValue ? double.NaN : c.Samples[k];
+            floats[k] = (float)doubles[k];
+        }
         switch (c.Entry)
         {
+            case 6: return Grafolin.DrawGraph64fPeaks(canvas.Dc, doubles, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
+            case 7:
+            {
+                IntPtr summary = Grafolin.DrawSummary32fCreate(floats, floats.Length);
+                Check(summary != IntPtr.Zero, c.Name + ": DrawSummary32fCreate gives a summary");
+                short result = Grafolin.DrawGraph32fSummary(canvas.Dc, floats, table, r[0], r[1], r[2], r[3], width,
+                                                            height, mirror, scaleMode, summary);
+                Check(Grafolin.DrawSummaryFree(summary) == 1, c.Name + ": DrawSummaryFree frees it");
+                return result;
+            }
+            case 8: return Grafolin.DrawGraph16s(canvas.Dc, signed16, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
             case 1: return Grafolin.DrawGraph(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
             case 2: return Grafolin.DrawGraph2(canvas.Dc, narrow, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
             case 3: return Grafolin.DrawGraphPeaks(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
@@ -204,7 +225,7 @@ static class Host
         Check(Marshal.SizeOf(typeof(TraceSegment)) == 24, "a segment record is 24 bytes");
         Check(SegmentTable.Build(new TraceSegment()).Length == 32, "a table of one record is 32 bytes");
         List<HostCase> cases = HostCase.Read(args[0]);
-        Check(cases.Count == 7, "seven cases in the table, read " + cases.Count);
+        Check(cases.Count == 10, "ten cases in the table, read " + cases.Count);
         foreach (HostCase c in cases)
         {
             using (var canvas = new Canvas(c.CanvasWidth, c.CanvasHeight))

@@ -107,15 +107,28 @@ const throughSummary = (dc, samples, table, ...request) => {
   check(grafolin.DrawSummaryFree(summary) === 1, 'DrawSummaryFree frees it');
   return result;
 };
+// Entry 7 draws floats through a summary created over them.
+const floatsThroughSummary = (dc, samples, table, ...request) => {
+  const summary = grafolin.DrawSummary32fCreate(samples, samples.length);
+  check(summary !== null, 'DrawSummary32fCreate gives a summary');
+  const result = grafolin.DrawGraph32fSummary(dc, samples, table, ...request, summary);
+  check(grafolin.DrawSummaryFree(summary) === 1, 'DrawSummaryFree frees it');
+  return result;
+};
 const entries = [null, grafolin.DrawGraph, grafolin.DrawGraph2, grafolin.DrawGraphPeaks, grafolin.DrawGraph2Peaks,
-                 throughSummary];
+                 throughSummary, grafolin.DrawGraph64fPeaks, floatsThroughSummary, grafolin.DrawGraph16s];
+// Each entry's sample array; -2147483648 stands for a gap in floating-point samples.
+const gapped = (values) => values.map((v) => (v === -2147483648 ? NaN : v));
+const sampleArrays = [null, Int32Array, Uint16Array, Int32Array, Uint16Array, Int32Array,
+                      (v) => Float64Array.from(gapped(v)), (v) => Float32Array.from(gapped(v)), Int16Array];
 const cases = readCases(casesPath);
-check(cases.length === 7, `seven cases in the table, read ${cases.length}`);
+check(cases.length === 10, `ten cases in the table, read ${cases.length}`);
 for (const c of cases) {
   const surface = canvas(c.canvas[0], c.canvas[1]);
   check(grafolin.DrawSetReso(c.settings[0], c.settings[1]) === c.settings[0], `${c.name}: DrawSetReso`);
   check(grafolin.DrawSetOffset(c.settings[2], c.settings[3]) === c.settings[2], `${c.name}: DrawSetOffset`);
-  const samples = c.entry % 2 === 1 ? Int32Array.from(c.samples) : Uint16Array.from(c.samples);  // 5 is 32-bit
+  const type = sampleArrays[c.entry];
+  const samples = c.entry === 6 || c.entry === 7 ? type(c.samples) : type.from(c.samples);
   const result = entries[c.entry](surface.dc, samples, segmentTable(c.segments), ...c.request);
   check(result === 0, `${c.name}: the drawing call returns 0`);
   for (const p of c.probes) {

@@ -15,7 +15,7 @@ program host;
 {$R+}{$Q+}
 {$asmmode intel}
 
-uses Windows;
+uses Windows, Math;
 
 {$I grafolin_decl.inc}
 
@@ -97,6 +97,9 @@ var
   Count, Base, Spikes, At, Value, SegmentCount, K, Num, Den, Probes, X, Y, Black: LongInt;
   Samples: array of LongInt;
   Samples16: array of Word;
+  Samples16s: array of SmallInt;
+  Doubles: array of Double;
+  Singles: array of Single;
   Table: PSegmentTable;
   Canvas: TCanvas;
   Result16: SmallInt;
@@ -117,6 +120,16 @@ begin
     Samples[At] := Value;
   end;
   for K := 0 to Count - 1 do Samples16[K] := Word(Samples[K]);
+  SetLength(Samples16s, Count);
+  SetLength(Doubles, Count);
+  SetLength(Singles, Count);
+  { -2147483648 stands for a gap in floating-point samples. }
+  for K := 0 to Count - 1 do
+  begin
+    Samples16s[K] := SmallInt(Samples[K]);
+    if Samples[K] = Low(LongInt) then Doubles[K] := NaN else Doubles[K] := Samples[K];
+    Singles[K] := Doubles[K];
+  end;
   Read(F, SegmentCount);
   GetMem(Table, 8 + 24 * SegmentCount);
   Table^.Count := SegmentCount;
@@ -150,6 +163,18 @@ begin
           Width, Height, Mirror, ScaleMode, Summary);
         Check(DrawSummaryFree(Summary) = 1, Name + ': DrawSummaryFree frees it');
       end;
+    6: Result16 := DrawGraph64fPeaks(Canvas.DC, @Doubles[0], Table, ViewStart, ViewEnd, ValueTop, ValueBottom,
+         Width, Height, Mirror, ScaleMode);
+    7:
+      begin
+        Summary := DrawSummary32fCreate(@Singles[0], Count);
+        Check(Summary <> nil, Name + ': DrawSummary32fCreate gives a summary');
+        Result16 := DrawGraph32fSummary(Canvas.DC, @Singles[0], Table, ViewStart, ViewEnd, ValueTop, ValueBottom,
+          Width, Height, Mirror, ScaleMode, Summary);
+        Check(DrawSummaryFree(Summary) = 1, Name + ': DrawSummaryFree frees it');
+      end;
+    8: Result16 := DrawGraph16s(Canvas.DC, @Samples16s[0], Table, ViewStart, ViewEnd, ValueTop, ValueBottom,
+         Width, Height, Mirror, ScaleMode);
   else
     Result16 := DrawGraph2Peaks(Canvas.DC, @Samples16[0], Table, ViewStart, ViewEnd, ValueTop, ValueBottom,
       Width, Height, Mirror, ScaleMode);
