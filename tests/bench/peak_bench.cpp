@@ -16,7 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "bench_chart.h"
 #include "bench_signal.h"
@@ -92,6 +95,34 @@ grafolin::SampleRange32 plainScan(const std::int32_t* p, std::size_t n) {
 grafolin::SampleRange32 plainScan(const std::uint16_t* p, std::size_t n) {
     return grafolin::avx2Runs() ? grafolin::simd::range16Avx2<std::uint16_t>(p, n) : grafolin::simd::range16Sse2<std::uint16_t>(p, n);
 }
+grafolin::SampleRange32 plainScan(const std::int16_t* p, std::size_t n) {
+    return grafolin::avx2Runs() ? grafolin::simd::range16Avx2<std::int16_t>(p, n) : grafolin::simd::range16Sse2<std::int16_t>(p, n);
+}
+// Floating-point samples: the SSE2 minimum and maximum, gaps caught.
+template <typename Sample>
+grafolin::SampleRange32 plainScan(const Sample* p, std::size_t n)
+    requires std::is_floating_point_v<Sample>
+{
+    Sample least = 0, greatest = 0;
+    grafolin::simd::floatRange(p, n, least, greatest);
+    return {static_cast<std::int32_t>(least), static_cast<std::int32_t>(greatest)};
+}
+
+// A plain SIMD read of n bytes: what a create of summaries is held to.
+double plainReadMicroseconds(const void* bytes, std::size_t n) {
+    volatile int sink = 0;
+    const auto* p = static_cast<const __m128i*>(bytes);
+    return medianMicroseconds({[&] {
+                                  __m128i a = _mm_setzero_si128(), b = a;
+                                  std::size_t k = 0;
+                                  for (; k + 2 <= n / 16; k += 2) {
+                                      a = _mm_or_si128(a, _mm_loadu_si128(p + k));
+                                      b = _mm_or_si128(b, _mm_loadu_si128(p + k + 1));
+                                  }
+                                  sink = _mm_cvtsi128_si32(_mm_or_si128(a, b));
+                              }},
+                              5)[0];
+}
 
 template <typename Sample, typename Peaks, typename Thin>
 PeakRow measure(const char* label, hosted::DibCanvas& canvas, const std::vector<Sample>& samples, Peaks peaks,
@@ -99,7 +130,9 @@ PeakRow measure(const char* label, hosted::DibCanvas& canvas, const std::vector<
     const auto n = static_cast<std::int32_t>(samples.size());
     const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
     const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
-    auto library = [&](HDC dc) { peaks(dc, samples.data(), segments, 0, n - 1, bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1); };
+    auto library = [&](HDC dc) {
+        peaks(dc, samples.data(), segments, 0, n - 1, bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1);
+    };
     const auto calls = hosted::recordCalls(library);
     volatile std::int32_t sink = 0;
     auto scan = [&] {
@@ -275,6 +308,34 @@ int main() {
         const auto samples = spikySamples<std::uint16_t>(n);
         print(measure("_DrawGraph2Peaks@44", canvas, samples, dll().DrawGraph2Peaks, dll().DrawGraph2, false));
     }
+    // The new kinds, and floating-point samples with gaps.
+    for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        if (!allRows) break;
+        print(measure("_DrawGraph16sPeaks@44", canvas, spikySamples<std::int16_t>(n), dll().DrawGraph16sPeaks,
+                      dll().DrawGraph16s, false));
+    }
+    for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        if (!allRows) break;
+        print(measure("_DrawGraph32fPeaks@52", canvas, spikySamples<float>(n), dll().DrawGraph32fPeaks,
+                      dll().DrawGraph32f, false));
+    }
+    for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        if (!allRows) break;
+        print(measure("_DrawGraph64fPeaks@52", canvas, spikySamples<double>(n), dll().DrawGraph64fPeaks,
+                      dll().DrawGraph64f, false));
+    }
+    for (std::int32_t n : {1000000, 10000000, 100000000}) {
+        if (!allRows) break;
+        auto samples = spikySamples<double>(n);
+        for (std::size_t i = 500; i < samples.size(); i += 1000) samples[i] = std::nan("");
+        print(measure("_DrawGraph64fPeaks@52, a NaN per 1,000 samples", canvas, samples, dll().DrawGraph64fPeaks,
+                      dll().DrawGraph64f, false));
+        for (std::size_t i = 500; i < samples.size(); i += 1000) samples[i] = 5000;
+        const std::size_t column = samples.size() / kWidth;
+        for (std::size_t i = column / 2; i < samples.size(); i += column) samples[i] = std::nan("");
+        print(measure("_DrawGraph64fPeaks@52, a NaN in every column", canvas, samples, dll().DrawGraph64fPeaks,
+                      dll().DrawGraph64f, false));
+    }
     // Through summaries: 10^5 to 10^8 samples, and 10^9 in a 64-bit process.
     std::printf("\n| drawing | N | through the summary (us) | limit: replay (us) | ratio to limit | by scanning (us) | "
                 "scanning / summary | create (ms) |\n");
@@ -297,6 +358,50 @@ int main() {
         print(measureSummary("_DrawGraph2Summary@48", canvas, samples, dll().DrawSummary2Create,
                              dll().DrawGraph2Summary, dll().DrawGraph2Peaks));
     }
+    for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        print(measureSummary("_DrawGraph16sSummary@48", canvas, spikySamples<std::int16_t>(n), dll().DrawSummary16sCreate,
+                             dll().DrawGraph16sSummary, dll().DrawGraph16sPeaks));
+    }
+    for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        print(measureSummary("_DrawGraph32fSummary@56", canvas, spikySamples<float>(n), dll().DrawSummary32fCreate,
+                             dll().DrawGraph32fSummary, dll().DrawGraph32fPeaks));
+    }
+    for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
+        print(measureSummary("_DrawGraph64fSummary@56", canvas, spikySamples<double>(n), dll().DrawSummary64fCreate,
+                             dll().DrawGraph64fSummary, dll().DrawGraph64fPeaks));
+    }
+    for (std::int32_t n : {10000000, 100000000}) {
+        auto samples = spikySamples<double>(n);
+        for (std::size_t i = 500; i < samples.size(); i += 1000) samples[i] = std::nan("");
+        print(measureSummary("_DrawGraph64fSummary@56, a NaN per 1,000 samples", canvas, samples,
+                             dll().DrawSummary64fCreate, dll().DrawGraph64fSummary, dll().DrawGraph64fPeaks));
+        for (std::size_t i = 500; i < samples.size(); i += 1000) samples[i] = 5000;
+        const std::size_t column = samples.size() / kWidth;
+        for (std::size_t i = column / 2; i < samples.size(); i += column) samples[i] = std::nan("");
+        print(measureSummary("_DrawGraph64fSummary@56, a NaN in every column", canvas, samples,
+                             dll().DrawSummary64fCreate, dll().DrawGraph64fSummary, dll().DrawGraph64fPeaks));
+    }
+    // Creates of every kind at 10^8 samples beside a plain SIMD read of the
+    // same bytes.
+    std::printf("\n| create | N | create (ms) | plain read (ms) | read / create |\n|---|---:|---:|---:|---:|\n");
+    auto createRow = [&](const char* label, const auto& samples, auto create) {
+        const auto n = static_cast<std::int32_t>(samples.size());
+        std::vector<double> times;
+        for (int k = 0; k < 3; ++k) {
+            GrafolinSummary* summary = nullptr;
+            times.push_back(bench::timeOnce([&] { summary = create(samples.data(), n); }));
+            dll().DrawSummaryFree(summary);
+        }
+        const double created = bench::median(times);
+        const double read = plainReadMicroseconds(samples.data(), samples.size() * sizeof(samples[0]));
+        std::printf("| %s | %d | %.1f | %.1f | %.2f |\n", label, n, created / 1000, read / 1000, read / created);
+        std::fflush(stdout);
+    };
+    createRow("_DrawSummaryCreate@8", spikySamples<std::int32_t>(100000000), dll().DrawSummaryCreate);
+    createRow("_DrawSummary2Create@8", spikySamples<std::uint16_t>(100000000), dll().DrawSummary2Create);
+    createRow("_DrawSummary16sCreate@8", spikySamples<std::int16_t>(100000000), dll().DrawSummary16sCreate);
+    createRow("_DrawSummary32fCreate@8", spikySamples<float>(100000000), dll().DrawSummary32fCreate);
+    createRow("_DrawSummary64fCreate@8", spikySamples<double>(100000000), dll().DrawSummary64fCreate);
     std::printf("\n| drawing | N drawn | alone (us) | racing an appender (us) | ratio | samples appended meanwhile |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     measureRacing(canvas, spikySamples<std::int32_t>(100000000));

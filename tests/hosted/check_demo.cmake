@@ -17,8 +17,8 @@ string(SUBSTRING "${png}" 32 8 width_hex)
 string(SUBSTRING "${png}" 40 8 height_hex)
 math(EXPR width "0x${width_hex}")
 math(EXPR height "0x${height_hex}")
-if(NOT width EQUAL 1400 OR NOT height EQUAL 1420)
-  message(FATAL_ERROR "the sheet is ${width} x ${height}, expected 1400 x 1420")
+if(NOT width EQUAL 1400 OR NOT height EQUAL 1650)
+  message(FATAL_ERROR "the sheet is ${width} x ${height}, expected 1400 x 1650")
 endif()
 
 # Placeable header: the key, and the checksum over its first ten words.

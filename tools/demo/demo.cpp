@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +36,30 @@ struct Panel {
     bool peaks = false;  // drawn by the peak-preserving export
     bool deep = false;   // the long spiky signal
     bool summarised = false;  // drawn through a summary of it
+    bool inVolts = false;     // the main signal as float volts with dropouts
 };
+
+// The main signal as a host that measures in volts holds it: floats, a
+// thousandth of the counts, with dropouts marked as gaps (NaN), and a
+// summary of them.
+struct VoltTrace {
+    std::vector<float> samples;
+    GrafolinSummary* summary = nullptr;
+};
+
+VoltTrace inVolts(const hosted::GrafolinDll& g, const demo::Signal& signal) {
+    VoltTrace trace;
+    const std::size_t n = signal.samples.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // A dropout of a thousandth of the trace every tenth of it, and a
+        // lost sample here and there.
+        const bool dropout = (i % (n / 10)) >= n / 20 && (i % (n / 10)) < n / 20 + n / 1000;
+        const bool lost = i % 7919 == 0;
+        trace.samples.push_back(dropout || lost ? std::nanf("") : static_cast<float>(signal.samples[i]) * 0.001f);
+    }
+    trace.summary = g.DrawSummary32fCreate(trace.samples.data(), static_cast<std::int32_t>(n));
+    return trace;
+}
 
 constexpr int kColumns = 2;
 constexpr int kPanelWidth = 700;
@@ -124,10 +148,17 @@ double nowMs() {
 
 // One drawing call for a panel at the given offset, onto any context.
 void drawPanelTrace(const hosted::GrafolinDll& g, const demo::Signal& signal, const Panel& p, HDC dc, int offsetX,
-                    int offsetY, GrafolinSummary* summary) {
+                    int offsetY, GrafolinSummary* summary, const VoltTrace& volts) {
     g.DrawSetReso(p.resoX, p.resoY);
     g.DrawSetOffset(offsetX, offsetY);
-    if (p.summarised) {
+    const double top = p.valueTop * 0.001, bottom = p.valueBottom * 0.001;  // in volts
+    if (p.inVolts && p.summarised) {
+        g.DrawGraph32fSummary(dc, volts.samples.data(), signal.segments(), p.viewStart, p.viewEnd, top, bottom,
+                              kPlotWidth, kPlotHeight, p.mirror, p.scaleMode, volts.summary);
+    } else if (p.inVolts) {
+        g.DrawGraph32fPeaks(dc, volts.samples.data(), signal.segments(), p.viewStart, p.viewEnd, top, bottom,
+                            kPlotWidth, kPlotHeight, p.mirror, p.scaleMode);
+    } else if (p.summarised) {
         g.DrawGraphSummary(dc, signal.samples.data(), signal.segments(), p.viewStart, p.viewEnd, p.valueTop,
                            p.valueBottom, kPlotWidth, kPlotHeight, p.mirror, p.scaleMode, summary);
     } else if (p.peaks) {
@@ -144,9 +175,9 @@ void drawPanelTrace(const hosted::GrafolinDll& g, const demo::Signal& signal, co
 
 // Records a drawing into an enhanced metafile; the caller deletes it.
 HENHMETAFILE recordPanel(const hosted::GrafolinDll& g, const demo::Signal& signal, const Panel& p,
-                         GrafolinSummary* summary = nullptr) {
+                         GrafolinSummary* summary, const VoltTrace& volts) {
     HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, "Grafolin demo\0trace\0");
-    drawPanelTrace(g, signal, p, dc, 0, 0, summary);
+    drawPanelTrace(g, signal, p, dc, 0, 0, summary, volts);
     return CloseEnhMetaFile(dc);
 }
 
@@ -206,6 +237,11 @@ int main(int argc, char** argv) {
         std::printf("Could not summarise the deep signal\n");
         return 1;
     }
+    const VoltTrace volts = inVolts(g, signal);
+    if (volts.summary == nullptr) {
+        std::printf("Could not summarise the signal in volts\n");
+        return 1;
+    }
     const std::int32_t span = signal.lastPos;
     const std::int32_t peak = 7919 * 3 + 30;  // the fourth peak, in the first segment
     const Panel panels[] = {
@@ -227,6 +263,10 @@ int main(int argc, char** argv) {
          false, true, true, false},
         {"The same through a summary, DrawGraphSummary: the same calls", 0, deep.lastPos, 28000, 0, 0, 1, 501, 201,
          false, 0, 0, false, true, true, true},
+        {"Float volts with dropouts (NaN), DrawGraph32fPeaks: gaps kept", 0, span, 32000, -4000, 0, 1, 501, 201,
+         false, 0, 0, false, true, false, false, true},
+        {"The same through a summary, DrawGraph32fSummary: the same calls", 0, span, 32000, -4000, 0, 1, 501, 201,
+         false, 0, 0, false, true, false, true, true},
     };
     const int panelCount = static_cast<int>(sizeof panels / sizeof panels[0]);
     const int rows = (panelCount + kColumns - 1) / kColumns;
@@ -246,15 +286,15 @@ int main(int argc, char** argv) {
         const demo::Signal& shown = p.deep ? deep : p.spiky ? spiky : signal;
         SelectObject(sheet.dc(), tracePen);
         const double start = nowMs();
-        drawPanelTrace(g, shown, p, sheet.dc(), left, top, deepSummary);
+        drawPanelTrace(g, shown, p, sheet.dc(), left, top, deepSummary, volts);
         const double elapsed = nowMs() - start;
         if (p.extraOffsetX != 0 || p.extraOffsetY != 0) {
             SelectObject(sheet.dc(), copyPen);
-            drawPanelTrace(g, shown, p, sheet.dc(), left + p.extraOffsetX, top + p.extraOffsetY, deepSummary);
+            drawPanelTrace(g, shown, p, sheet.dc(), left + p.extraOffsetX, top + p.extraOffsetY, deepSummary, volts);
         }
         SelectObject(sheet.dc(), GetStockObject(BLACK_PEN));
 
-        HENHMETAFILE recorded = recordPanel(g, shown, p, deepSummary);
+        HENHMETAFILE recorded = recordPanel(g, shown, p, deepSummary, volts);
         const int points = pointsDrawn(recorded);
         DeleteEnhMetaFile(recorded);
         char figures[128];
@@ -267,6 +307,7 @@ int main(int argc, char** argv) {
     DeleteObject(tracePen);
     DeleteObject(copyPen);
     g.DrawSummaryFree(deepSummary);
+    g.DrawSummaryFree(volts.summary);
     g.DrawSetReso(501, 201);
     g.DrawSetOffset(0, 0);
 
@@ -279,7 +320,7 @@ int main(int argc, char** argv) {
 
     // One drawing kept as a placeable metafile: the narrow-band panel.
     const std::string apmPath = folderPath(folder, "grafolin-trace.apm");
-    HENHMETAFILE metafile = recordPanel(g, signal, panels[5]);
+    HENHMETAFILE metafile = recordPanel(g, signal, panels[5], nullptr, volts);
     const int saved = g.CreateAPMFile(metafile, apmPath.c_str(), 0, 0, kPlotWidth, kPlotHeight);
     DeleteEnhMetaFile(metafile);
     if (!saved) {

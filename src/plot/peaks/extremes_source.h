@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "plot/record_bound.h"
 #include "plot/scan/scan_kernels.h"
@@ -65,6 +66,19 @@ public:
         const bool holdsABlock = static_cast<std::int64_t>(b) - a + 1 >= kSummaryBlock;
         return holdsABlock && covers(a, b) ? summary_.extremes(view_, kernels_, a, b, bound_)
                                            : scan_.extremes(a, b);
+    }
+
+    // The first gap among samples a..b, found through the summary's entries
+    // (an entry that holds one says so); nothing where the summary does not
+    // cover the range, or holds no gap in it. Only for samples that can have
+    // gaps.
+    std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b) const
+        requires std::is_floating_point_v<ValueOf<Sample>>
+    {
+        using Value = ValueOf<Sample>;
+        if (!covers(a, b)) return std::nullopt;
+        return summary_.firstWhere(
+            view_, kernels_, a, b, [](Value v) { return isGap(v); }, [](Value least, Value) { return isGap(least); });
     }
 
     template <typename Holds, typename MayHold>

@@ -129,9 +129,7 @@ public:
                 const bool asks = end != i && (!ends || std::is_floating_point_v<Value>);
                 const Extremes e = asks ? source.extremes(i, end) : Extremes{};
                 if (asks && holdsGap(e)) {
-                    // A column with a gap: every sample of it, the gap
-                    // breaking the trace.
-                    for (std::int64_t j = i; j <= end; ++j) to(static_cast<std::int32_t>(j), static_cast<double>(*x));
+                    columnWithGaps(i, end, ends, static_cast<double>(*x), source);
                 } else {
                     const KeptSamples kept = ends       ? lastColumn(i, end, source)
                                              : end != i ? columnKept(i, end, e)
@@ -192,6 +190,47 @@ private:
 
     // Sample i at device x (every sample of a column has the column's).
     void to(std::int32_t i, double x) { point(x, valueAt(i)); }
+
+    // A column a..b that holds a gap, at device x: each run of numbers in
+    // it is its own piece, reduced as a column is (to what a last column
+    // keeps where the run ends in the column, or where the column ends the
+    // trace), so a column costs its gaps, not its samples.
+    template <ExtremesSource Source>
+    [[gnu::noinline]] void columnWithGaps(std::int32_t a, std::int32_t b, bool ends, double x, const Source& source) {
+        for (std::int64_t next = a; next <= b;) {
+            const auto j = static_cast<std::int32_t>(next);
+            if (isGap(valueAt(j))) {
+                resume_ = true;
+                ++next;
+                continue;
+            }
+            const std::optional<std::int32_t> gap = j < b ? firstGap(j + 1, b, source) : std::nullopt;
+            const std::int32_t pieceEnd = gap ? *gap - 1 : b;
+            Extremes e{};
+            const bool runEnds = gap.has_value() || ends;
+            const bool asks = !runEnds && pieceEnd != j;
+            if (asks) e = source.extremes(j, pieceEnd);
+            const KeptSamples kept = pieceEnd == j ? KeptSamples{{j}, 1}
+                                     : runEnds     ? lastColumn(j, pieceEnd, source)
+                                                   : columnKept(j, pieceEnd, e);
+            for (int k = 0; k < kept.count; ++k) point(x, keptValue(kept.at[k], j, asks ? &e : nullptr));
+            next = static_cast<std::int64_t>(pieceEnd) + 1;
+        }
+    }
+
+    // The first gap among samples a..b: from the source where it can find
+    // one without reading every sample (a summary), from the samples
+    // otherwise.
+    template <ExtremesSource Source>
+    std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b, const Source& source) const {
+        if constexpr (requires { source.firstGap(a, b); }) {
+            if (const auto found = source.firstGap(a, b)) return *found;
+        }
+        for (std::int64_t j = a; j <= b; ++j) {
+            if (isGap(valueAt(static_cast<std::int32_t>(j)))) return static_cast<std::int32_t>(j);
+        }
+        return std::nullopt;
+    }
 
     // A source that reads ahead of the columns (a summary fetching the
     // pages where the next columns end) reads no further than the record's
