@@ -585,8 +585,9 @@ short GRAFOLIN_CALL DrawGraph16sSummary(void *dc, const int16_t *samples, const 
  * one-sample segment does. The pixel promise of DrawGraphPeaks holds, gaps
  * included; the far-point rule cuts a line to a point far beyond the band
  * from its near end, so values around 1e300 keep their lines. A device
- * column that holds a gap is drawn from every sample in it (at a cost in
- * proportion to its samples, through a summary too); every other column
+ * column that holds gaps is reduced run by run (each run of numbers in it
+ * to the few samples a column keeps), so it costs in proportion to its
+ * gaps, a summary finding them through its entries; every other column
  * costs what a column of 32-bit samples costs.
  *
  * Equalities a host can rely on: on integral values, with integral band

@@ -36,6 +36,16 @@ const std::vector<std::uint16_t>& narrow() {
     return samples;
 }
 
+const std::vector<double>& doubles() {
+    static const std::vector<double> samples(wide().begin(), wide().end());
+    return samples;
+}
+
+const std::vector<float>& floats() {
+    static const std::vector<float> samples(wide().begin(), wide().end());
+    return samples;
+}
+
 template <typename Sample>
 void plainRead(benchmark::State& state, const std::vector<Sample>& v) {
     for (auto _ : state) {
@@ -50,6 +60,8 @@ void plainRead(benchmark::State& state, const std::vector<Sample>& v) {
 
 void BM_PlainRead32(benchmark::State& state) { plainRead(state, wide()); }
 void BM_PlainRead16(benchmark::State& state) { plainRead(state, narrow()); }
+void BM_PlainRead32f(benchmark::State& state) { plainRead(state, floats()); }
+void BM_PlainRead64f(benchmark::State& state) { plainRead(state, doubles()); }
 
 using Range32 = grafolin::SampleRange32 (*)(const std::int32_t*, std::size_t);
 using Range16 = grafolin::SampleRange32 (*)(const std::uint16_t*, std::size_t);
@@ -158,6 +170,8 @@ void BM_Update1000_32(benchmark::State& state) {
 
 void BM_Create32(benchmark::State& state) { create(state, wide()); }
 void BM_Create16(benchmark::State& state) { create(state, narrow()); }
+void BM_Create32f(benchmark::State& state) { create(state, floats()); }
+void BM_Create64f(benchmark::State& state) { create(state, doubles()); }
 
 // One drawing of the 10^8 samples into 1000 columns through a summary, on a
 // device that only counts: the summary's own work per redraw, which under
@@ -180,7 +194,9 @@ void summaryDraw(benchmark::State& state, const std::vector<typename Traits::Sam
     const auto n = static_cast<std::int32_t>(v.size());
     summary.append(memory, kernels, v.data(), n);
     const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
-    const grafolin::TraceRequest request{0, n - 1, -(1 << 23), 1 << 23, 1000, 400, 0, grafolin::kDirectScaleMode};
+    using Value = typename Traits::Value;
+    const grafolin::BasicTraceRequest<Value> request{
+        0, n - 1, static_cast<Value>(-(1 << 23)), static_cast<Value>(1 << 23), 1000, 400, 0, grafolin::kDirectScaleMode};
     grafolin::test::CountingDevice device;
     for (auto _ : state) {
         if (cold) {
@@ -198,6 +214,10 @@ void summaryDraw(benchmark::State& state, const std::vector<typename Traits::Sam
 void BM_SummaryDraw32(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, wide(), true); }
 void BM_SummaryDraw16(benchmark::State& state) { summaryDraw<grafolin::UInt16Samples>(state, narrow(), true); }
 void BM_ScanDraw32(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, wide(), false); }
+void BM_SummaryDraw32f(benchmark::State& state) { summaryDraw<grafolin::Float32Samples>(state, floats(), true); }
+void BM_SummaryDraw64f(benchmark::State& state) { summaryDraw<grafolin::Float64Samples>(state, doubles(), true); }
+void BM_ScanDraw32f(benchmark::State& state) { summaryDraw<grafolin::Float32Samples>(state, floats(), false); }
+void BM_ScanDraw64f(benchmark::State& state) { summaryDraw<grafolin::Float64Samples>(state, doubles(), false); }
 void BM_SummaryDrawCold32(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, wide(), true, true); }
 // The first 10^5 of the samples, 100 a column: too few for a block, so the
 // walk's own arithmetic (column ends, rows, the polyline), which no summary
@@ -210,6 +230,14 @@ void BM_ScanDraw32At1e5(benchmark::State& state) { summaryDraw<grafolin::Int32Sa
 
 BENCHMARK(BM_SummaryDraw32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SummaryDraw16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SummaryDraw32f)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SummaryDraw64f)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanDraw32f)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanDraw64f)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRead32f)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead64f)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Create32f)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Create64f)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryDrawCold32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDraw32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDraw32At1e5)->Unit(benchmark::kMicrosecond);

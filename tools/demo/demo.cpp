@@ -51,9 +51,9 @@ VoltTrace inVolts(const hosted::GrafolinDll& g, const demo::Signal& signal) {
     VoltTrace trace;
     const std::size_t n = signal.samples.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // A dropout of a thousandth of the trace every tenth of it, and a
+        // A dropout of a hundredth of the trace every tenth of it, and a
         // lost sample here and there.
-        const bool dropout = (i % (n / 10)) >= n / 20 && (i % (n / 10)) < n / 20 + n / 1000;
+        const bool dropout = (i % (n / 10)) >= n / 20 && (i % (n / 10)) < n / 20 + n / 100;
         const bool lost = i % 7919 == 0;
         trace.samples.push_back(dropout || lost ? std::nanf("") : static_cast<float>(signal.samples[i]) * 0.001f);
     }
@@ -181,7 +181,7 @@ HENHMETAFILE recordPanel(const hosted::GrafolinDll& g, const demo::Signal& signa
     return CloseEnhMetaFile(dc);
 }
 
-// The points a call draws: its moves and lines (a PolylineTo counts each of
+// The points a call draws: its moves and lines (a polyline counts each of
 // its points) in a metafile.
 int CALLBACK countPoints(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM counted) {
     int& points = *reinterpret_cast<int*>(counted);
@@ -192,6 +192,10 @@ int CALLBACK countPoints(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LP
         case EMR_POLYLINETO16:
             points += static_cast<int>(reinterpret_cast<const EMRPOLYLINETO16*>(record)->cpts);
             break;
+        // On a metafile the peak mode sends polylines that name their
+        // first point.
+        case EMR_POLYLINE: points += static_cast<int>(reinterpret_cast<const EMRPOLYLINE*>(record)->cptl); break;
+        case EMR_POLYLINE16: points += static_cast<int>(reinterpret_cast<const EMRPOLYLINE16*>(record)->cpts); break;
         default: break;
     }
     return 1;

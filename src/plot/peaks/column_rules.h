@@ -89,8 +89,11 @@ KeptSamples columnKept(std::int32_t a, std::int32_t b, const ExtremesOf<Value>& 
 // draws a line's first pixel and every pixel up to its last, never the last
 // itself.
 constexpr bool drawsRow(double from, double to, double row) {
-    if (from == to) return false;
-    return from < to ? row >= from && row < to : row <= from && row > to;
+    // Without branches: in a noisy column the direction of each line is
+    // data, and a pass over a long column would pay for every guess.
+    const bool up = (row >= from) & (row < to);
+    const bool down = (row <= from) & (row > to);
+    return (from != to) & (from < to ? up : down);
 }
 
 // The last column's samples in order: the first, the lowest and the highest
@@ -130,22 +133,25 @@ template <typename RowOf>
 KeptSamples lastColumnKept(std::int32_t a, std::int32_t b, RowOf rowOf) {
     const double endRow = rowOf(b);
     std::int32_t lowest = a, highest = a;
-    std::optional<std::int32_t> leaving;  // the first sample after one on endRow that is not
+    std::int64_t leaving = INT64_MIN;  // the first sample after one on endRow that is not (none yet)
     double lowRow = rowOf(a), highRow = lowRow, previous = lowRow;
     bool wholeDraws = false;
+    // Chosen without branches, as the rows of a noisy column are data.
     for (std::int64_t next = static_cast<std::int64_t>(a) + 1; next <= b; ++next) {
         const auto j = static_cast<std::int32_t>(next);
         const double y = rowOf(j);
-        if (y < lowRow) lowRow = y, lowest = j;
-        if (y > highRow) highRow = y, highest = j;
-        if (drawsRow(previous, y, endRow)) {
-            wholeDraws = true;
-            if (!leaving && previous == endRow) leaving = j;
-        }
+        const bool lower = y < lowRow, higher = y > highRow;
+        lowRow = lower ? y : lowRow;
+        lowest = lower ? j : lowest;
+        highRow = higher ? y : highRow;
+        highest = higher ? j : highest;
+        const bool draws = drawsRow(previous, y, endRow);
+        wholeDraws |= draws;
+        leaving = draws & (previous == endRow) & (leaving == INT64_MIN) ? next : leaving;
         previous = y;
     }
     KeptSamples kept = lastColumnExtremes(a, lowest, highest, b);
-    if (wholeDraws && leaving) keepLeaving(kept, endRow, *leaving, rowOf);
+    if (wholeDraws && leaving != INT64_MIN) keepLeaving(kept, endRow, static_cast<std::int32_t>(leaving), rowOf);
     return kept;
 }
 

@@ -31,6 +31,36 @@ public:
         return scanExtremes(kernels_, samples_ + a, static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1));
     }
 
+    // The first gap among samples a..b, for samples that can have gaps.
+    std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b) const
+        requires std::is_floating_point_v<Sample>
+    {
+        const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1);
+        const std::size_t at = simd::firstGapFloat(samples_ + a, n);
+        return at < n ? std::optional<std::int32_t>(static_cast<std::int32_t>(a + static_cast<std::int64_t>(at)))
+                      : std::nullopt;
+    }
+
+    // Any range of the record: the scan reads what it needs.
+    bool covers(std::int32_t, std::int32_t) const { return true; }
+
+    // The first of samples a..b whose value holds, nothing when none does:
+    // the range scanned a block at a time, and only a block that may hold
+    // one (mayHold of its extremes) searched sample by sample.
+    template <typename Holds, typename MayHold>
+    std::optional<std::int32_t> firstWhere(std::int32_t a, std::int32_t b, Holds holds, MayHold mayHold) const {
+        constexpr std::int64_t kBlock = 256;
+        for (std::int64_t from = a; from <= b; from += kBlock) {
+            const std::int64_t to = b - from < kBlock ? b : from + kBlock - 1;
+            const auto e = extremes(static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
+            if (!mayHold(e.least, e.greatest)) continue;
+            for (std::int64_t j = from; j <= to; ++j) {
+                if (holds(SampleValue<Sample>::of(samples_[j]))) return static_cast<std::int32_t>(j);
+            }
+        }
+        return std::nullopt;
+    }
+
 private:
     const Sample* samples_;
     const ScanKernels& kernels_;
@@ -68,15 +98,15 @@ public:
                                            : scan_.extremes(a, b);
     }
 
-    // The first gap among samples a..b, found through the summary's entries
-    // (an entry that holds one says so); nothing where the summary does not
-    // cover the range, or holds no gap in it. Only for samples that can have
+    // The first gap among samples a..b, nothing when none: found through
+    // the summary's entries (an entry that holds one says so) where it
+    // covers the range, by the scan beyond. Only for samples that can have
     // gaps.
     std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b) const
         requires std::is_floating_point_v<ValueOf<Sample>>
     {
         using Value = ValueOf<Sample>;
-        if (!covers(a, b)) return std::nullopt;
+        if (!covers(a, b)) return scan_.firstGap(a, b);
         return summary_.firstWhere(
             view_, kernels_, a, b, [](Value v) { return isGap(v); }, [](Value least, Value) { return isGap(least); });
     }

@@ -218,13 +218,13 @@ private:
         }
     }
 
-    // The first gap among samples a..b: from the source where it can find
-    // one without reading every sample (a summary), from the samples
-    // otherwise.
+    // The first gap among samples a..b: from the source (a summary finds it
+    // through its entries, a scan with SIMD), from the samples where the
+    // source has no way of its own.
     template <ExtremesSource Source>
     std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b, const Source& source) const {
         if constexpr (requires { source.firstGap(a, b); }) {
-            if (const auto found = source.firstGap(a, b)) return *found;
+            return source.firstGap(a, b);
         }
         for (std::int64_t j = a; j <= b; ++j) {
             if (isGap(valueAt(static_cast<std::int32_t>(j)))) return static_cast<std::int32_t>(j);
@@ -287,7 +287,7 @@ private:
     }
 
     // From how many samples a summarised last column is answered by queries.
-    static constexpr std::int64_t kLongLastColumn = 4 * kSummaryBlock;
+    static constexpr std::int64_t kLongLastColumn = kSummaryBlock;
 
     const Sample* samples_;
     Frame& frame_;

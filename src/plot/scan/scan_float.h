@@ -112,6 +112,22 @@ std::size_t firstOfFloat(const Sample* p, std::size_t n, Sample v) {
     return n;
 }
 
+// The index of the first gap in a range, n when it holds none.
+template <typename Sample>
+std::size_t firstGapFloat(const Sample* p, std::size_t n) {
+    using L = FloatLanes<Sample>;
+    std::size_t i = 0;
+    for (; i + L::kLanes <= n; i += L::kLanes) {
+        const typename L::V v = L::load(p + i);
+        const int gaps = L::mask(L::unordered(v, v));
+        if (gaps != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(gaps)));
+    }
+    for (; i < n; ++i) {
+        if (p[i] != p[i]) return i;
+    }
+    return n;
+}
+
 // The extremes as values with their first occurrences, by blocks as the
 // integer scans go: the block where each extreme first appears is
 // remembered and searched again while it is still in the cache.
