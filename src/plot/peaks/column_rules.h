@@ -147,7 +147,7 @@ KeptSamples lastColumnKept(std::int32_t a, std::int32_t b, RowOf rowOf) {
         highest = higher ? j : highest;
         const bool draws = drawsRow(previous, y, endRow);
         wholeDraws |= draws;
-        leaving = draws & (previous == endRow) & (leaving == INT64_MIN) ? next : leaving;
+        leaving = (draws & (previous == endRow) & (leaving == INT64_MIN)) ? next : leaving;
         previous = y;
     }
     KeptSamples kept = lastColumnExtremes(a, lowest, highest, b);

@@ -58,24 +58,33 @@ struct FloatLanes<float> {
 template <typename Sample>
 bool floatRange(const Sample* p, std::size_t n, Sample& least, Sample& greatest) {
     using L = FloatLanes<Sample>;
+    using V = typename L::V;
     constexpr Sample kMax = std::numeric_limits<Sample>::max();
+    // Independent accumulators, so that the minimum's latency is paid once
+    // for several loads: as many as the registers hold (eight of them in
+    // 32-bit code, sixteen in x64).
+    constexpr std::size_t kWays = sizeof(void*) == 8 ? 4 : 3;
+    constexpr std::size_t kStride = kWays * L::kLanes;
     std::size_t i = 0;
     Sample lo = kMax, hi = -kMax;
-    if (n >= 2 * L::kLanes) {
-        typename L::V lo0 = L::set(kMax), hi0 = L::set(-kMax), lo1 = lo0, hi1 = hi0;
-        typename L::V gaps = L::unordered(lo0, lo0);
-        for (; i + 2 * L::kLanes <= n; i += 2 * L::kLanes) {
-            const typename L::V a = L::load(p + i), b = L::load(p + i + L::kLanes);
-            gaps = L::either(gaps, L::unordered(a, b));
-            lo0 = L::min(a, lo0);
-            hi0 = L::max(a, hi0);
-            lo1 = L::min(b, lo1);
-            hi1 = L::max(b, hi1);
+    if (n >= kStride) {
+        V low[kWays], high[kWays];
+        for (std::size_t k = 0; k < kWays; ++k) low[k] = L::set(kMax), high[k] = L::set(-kMax);
+        V gaps = L::unordered(low[0], low[0]);
+        for (; i + kStride <= n; i += kStride) {
+#pragma GCC unroll 4
+            for (std::size_t k = 0; k < kWays; ++k) {
+                const V v = L::load(p + i + k * L::kLanes);
+                gaps = L::either(gaps, L::unordered(v, v));
+                low[k] = L::min(v, low[k]);
+                high[k] = L::max(v, high[k]);
+            }
         }
         if (L::mask(gaps) != 0) return false;
+        for (std::size_t k = 1; k < kWays; ++k) low[0] = L::min(low[k], low[0]), high[0] = L::max(high[k], high[0]);
         Sample l[L::kLanes], h[L::kLanes];
-        L::store(l, L::min(lo0, lo1));
-        L::store(h, L::max(hi0, hi1));
+        L::store(l, low[0]);
+        L::store(h, high[0]);
         for (std::size_t k = 0; k < L::kLanes; ++k) {
             lo = l[k] < lo ? l[k] : lo;
             hi = h[k] > hi ? h[k] : hi;
@@ -100,6 +109,13 @@ std::size_t firstOfFloat(const Sample* p, std::size_t n, Sample v) {
     constexpr Sample kMax = std::numeric_limits<Sample>::max();
     const typename L::V target = L::set(v), top = L::set(kMax), bottom = L::set(-kMax);
     std::size_t i = 0;
+    if (v != kMax && v != -kMax) {
+        // Only the value itself clamps to a value inside the finite ends.
+        for (; i + L::kLanes <= n; i += L::kLanes) {
+            const int hits = L::mask(L::equal(L::load(p + i), target));
+            if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+        }
+    }
     for (; i + L::kLanes <= n; i += L::kLanes) {
         const typename L::V clamped = L::max(L::min(L::load(p + i), top), bottom);
         const int hits = L::mask(L::equal(clamped, target));

@@ -87,7 +87,12 @@ template <typename Sample>
 void touchPagesAround(const Sample* samples, std::int32_t count, const SummaryBlocks<Sample>& blocks,
                       const SummaryGroups<Sample>& groups, std::int64_t sample, RecordBound bound) {
     if (sample >= count) return;
-    auto read = [](const Sample& s) { return static_cast<std::uint32_t>(*static_cast<const volatile Sample*>(&s)); };
+    // A load that is kept, and a value of it that any sample type gives
+    // without a conversion out of range.
+    auto read = [](const Sample& s) {
+        const Sample v = *static_cast<const volatile Sample*>(&s);
+        return static_cast<std::uint32_t>(v != Sample{});
+    };
     std::uint32_t sink = bound.holds(sample) ? read(samples[sample]) : 0;
     for (int level = 0; level < kSummaryLevels; ++level) {
         const std::int64_t index = sample / summarySpan(level);
