@@ -62,22 +62,15 @@ HOSTED_TEST(kinds, SignedSixteenBitRecordsTheCallsOf32BitSamples) {
 }
 
 // Calls a float or double entry point with the case's request and the
-// band given, as a host does.
-template <typename Entry, typename Sample>
-short callWithBand(Entry entry, HDC dc, const TraceCase& c, const Sample* samples, double top, double bottom) {
-    const hosted::SettingsGuard settings(c.settings);
-    const grafolin::test::CaseTable table(c);
-    const grafolin::TraceRequest& r = c.request;
-    return entry(dc, samples, table.get(), r.viewStart, r.viewEnd, top, bottom, r.width, r.height, r.mirror, r.scaleMode);
-}
-template <typename Entry, typename Sample>
-short callWithBandThrough(Entry entry, HDC dc, const TraceCase& c, const Sample* samples, double top, double bottom,
-                          GrafolinSummary* summary) {
+// band given, as a host does; the summary last for those that take one.
+template <typename Entry, typename Sample, typename... Summary>
+short callWithBand(Entry entry, HDC dc, const TraceCase& c, const Sample* samples, double top, double bottom,
+                   Summary... summary) {
     const hosted::SettingsGuard settings(c.settings);
     const grafolin::test::CaseTable table(c);
     const grafolin::TraceRequest& r = c.request;
     return entry(dc, samples, table.get(), r.viewStart, r.viewEnd, top, bottom, r.width, r.height, r.mirror, r.scaleMode,
-                 summary);
+                 summary...);
 }
 
 // Whether every difference of samples and band limits fits 32 bits.
@@ -103,7 +96,7 @@ HOSTED_TEST(kinds, DoublesOnIntegralValuesRecordTheCallsOf32BitSamples) {
         const auto peaks64 =
             hosted::recordCalls([&](HDC dc) { callWithBand(dll().DrawGraph64fPeaks, dc, c, values.data(), top, bottom); });
         const auto through64 = hosted::recordCalls([&](HDC dc) {
-            callWithBandThrough(dll().DrawGraph64fSummary, dc, c, values.data(), top, bottom, summary);
+            callWithBand(dll().DrawGraph64fSummary, dc, c, values.data(), top, bottom, summary);
         });
         CHECK_EQ_WHY(calls(thinned64), calls(thinned), c.name + ", DrawGraph64f");
         CHECK_EQ_WHY(calls(peaks64), calls(peaks), c.name + ", DrawGraph64fPeaks");
@@ -132,12 +125,12 @@ HOSTED_TEST(kinds, FloatsWithGapsRecordTheCallsOfTheDoublesTheyWidenTo) {
             const auto expected = hosted::recordCalls([&](HDC dc) {
                 if (mode == 0) callWithBand(dll().DrawGraph64f, dc, c, wide.data(), top, bottom);
                 if (mode == 1) callWithBand(dll().DrawGraph64fPeaks, dc, c, wide.data(), top, bottom);
-                if (mode == 2) callWithBandThrough(dll().DrawGraph64fSummary, dc, c, wide.data(), top, bottom, summary64);
+                if (mode == 2) callWithBand(dll().DrawGraph64fSummary, dc, c, wide.data(), top, bottom, summary64);
             });
             const auto got = hosted::recordCalls([&](HDC dc) {
                 if (mode == 0) callWithBand(dll().DrawGraph32f, dc, c, narrow.data(), top, bottom);
                 if (mode == 1) callWithBand(dll().DrawGraph32fPeaks, dc, c, narrow.data(), top, bottom);
-                if (mode == 2) callWithBandThrough(dll().DrawGraph32fSummary, dc, c, narrow.data(), top, bottom, summary32);
+                if (mode == 2) callWithBand(dll().DrawGraph32fSummary, dc, c, narrow.data(), top, bottom, summary32);
             });
             CHECK_EQ_WHY(calls(got), calls(expected), c.name + ", mode " + std::to_string(mode));
             ++compared;
