@@ -98,13 +98,17 @@ grafolin::SampleRange32 plainScan(const std::uint16_t* p, std::size_t n) {
 grafolin::SampleRange32 plainScan(const std::int16_t* p, std::size_t n) {
     return grafolin::avx2Runs() ? grafolin::simd::range16Avx2<std::int16_t>(p, n) : grafolin::simd::range16Sse2<std::int16_t>(p, n);
 }
-// Floating-point samples: the SSE2 minimum and maximum, gaps caught.
+// Floating-point samples: the SIMD minimum and maximum, gaps caught.
 template <typename Sample>
 grafolin::SampleRange32 plainScan(const Sample* p, std::size_t n)
     requires std::is_floating_point_v<Sample>
 {
     Sample least = 0, greatest = 0;
-    grafolin::simd::floatRange(p, n, least, greatest);
+    if (grafolin::avx2Runs()) {
+        grafolin::simd::avx2::floatRange(p, n, least, greatest);
+    } else {
+        grafolin::simd::sse2::floatRange(p, n, least, greatest);
+    }
     return {static_cast<std::int32_t>(least), static_cast<std::int32_t>(greatest)};
 }
 
@@ -275,6 +279,30 @@ void measureRacing(hosted::DibCanvas& canvas, const std::vector<std::int32_t>& s
     std::fflush(stdout);
 }
 
+// Creates of every kind at 10^8 samples beside a plain SIMD read of the
+// same bytes.
+void printCreates() {
+    std::printf("\n| create | N | create (ms) | plain read (ms) | read / create |\n|---|---:|---:|---:|---:|\n");
+    auto createRow = [&](const char* label, const auto& samples, auto create) {
+        const auto n = static_cast<std::int32_t>(samples.size());
+        std::vector<double> times;
+        for (int k = 0; k < 3; ++k) {
+            GrafolinSummary* summary = nullptr;
+            times.push_back(bench::timeOnce([&] { summary = create(samples.data(), n); }));
+            dll().DrawSummaryFree(summary);
+        }
+        const double created = bench::median(times);
+        const double read = plainReadMicroseconds(samples.data(), samples.size() * sizeof(samples[0]));
+        std::printf("| %s | %d | %.1f | %.1f | %.2f |\n", label, n, created / 1000, read / 1000, read / created);
+        std::fflush(stdout);
+    };
+    createRow("_DrawSummaryCreate@8", spikySamples<std::int32_t>(100000000), dll().DrawSummaryCreate);
+    createRow("_DrawSummary2Create@8", spikySamples<std::uint16_t>(100000000), dll().DrawSummary2Create);
+    createRow("_DrawSummary16sCreate@8", spikySamples<std::int16_t>(100000000), dll().DrawSummary16sCreate);
+    createRow("_DrawSummary32fCreate@8", spikySamples<float>(100000000), dll().DrawSummary32fCreate);
+    createRow("_DrawSummary64fCreate@8", spikySamples<double>(100000000), dll().DrawSummary64fCreate);
+}
+
 }  // namespace
 
 int main() {
@@ -288,8 +316,12 @@ int main() {
                 "naive Polyline (us) | naive / library | points |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     // GRAFOLIN_BENCH_ONLY=summary: the rows through summaries alone, for a
-    // quicker look while tuning them.
+    // quicker look while tuning them; =create, the creates alone.
     const char* only = std::getenv("GRAFOLIN_BENCH_ONLY");
+    if (only != nullptr && std::strcmp(only, "create") == 0) {
+        printCreates();
+        return 0;
+    }
     const bool allRows = only == nullptr || std::strcmp(only, "summary") != 0;
     for (std::int32_t n : {100000, 1000000, 10000000, 100000000}) {
         if (!allRows) break;
@@ -381,27 +413,7 @@ int main() {
         print(measureSummary("_DrawGraph64fSummary@56, a NaN in every column", canvas, samples,
                              dll().DrawSummary64fCreate, dll().DrawGraph64fSummary, dll().DrawGraph64fPeaks));
     }
-    // Creates of every kind at 10^8 samples beside a plain SIMD read of the
-    // same bytes.
-    std::printf("\n| create | N | create (ms) | plain read (ms) | read / create |\n|---|---:|---:|---:|---:|\n");
-    auto createRow = [&](const char* label, const auto& samples, auto create) {
-        const auto n = static_cast<std::int32_t>(samples.size());
-        std::vector<double> times;
-        for (int k = 0; k < 3; ++k) {
-            GrafolinSummary* summary = nullptr;
-            times.push_back(bench::timeOnce([&] { summary = create(samples.data(), n); }));
-            dll().DrawSummaryFree(summary);
-        }
-        const double created = bench::median(times);
-        const double read = plainReadMicroseconds(samples.data(), samples.size() * sizeof(samples[0]));
-        std::printf("| %s | %d | %.1f | %.1f | %.2f |\n", label, n, created / 1000, read / 1000, read / created);
-        std::fflush(stdout);
-    };
-    createRow("_DrawSummaryCreate@8", spikySamples<std::int32_t>(100000000), dll().DrawSummaryCreate);
-    createRow("_DrawSummary2Create@8", spikySamples<std::uint16_t>(100000000), dll().DrawSummary2Create);
-    createRow("_DrawSummary16sCreate@8", spikySamples<std::int16_t>(100000000), dll().DrawSummary16sCreate);
-    createRow("_DrawSummary32fCreate@8", spikySamples<float>(100000000), dll().DrawSummary32fCreate);
-    createRow("_DrawSummary64fCreate@8", spikySamples<double>(100000000), dll().DrawSummary64fCreate);
+    printCreates();
     std::printf("\n| drawing | N drawn | alone (us) | racing an appender (us) | ratio | samples appended meanwhile |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     measureRacing(canvas, spikySamples<std::int32_t>(100000000));

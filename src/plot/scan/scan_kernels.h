@@ -27,8 +27,8 @@ inline constexpr ScanKernels kSse2Kernels{simd::extremes32Sse2, simd::extremes16
                                           simd::extremes16Sse2<std::int16_t>, simd::extremes32fSse2,
                                           simd::extremes64fSse2};
 inline constexpr ScanKernels kAvx2Kernels{simd::extremes32Avx2, simd::extremes16Avx2<std::uint16_t>,
-                                          simd::extremes16Avx2<std::int16_t>, simd::extremes32fSse2,
-                                          simd::extremes64fSse2};
+                                          simd::extremes16Avx2<std::int16_t>, simd::extremes32fAvx2,
+                                          simd::extremes64fAvx2};
 
 // Whether this processor runs the AVX2 kernels: both the processor (cpuid)
 // and the system, which must save the AVX registers (XGETBV), support them.
