@@ -156,6 +156,28 @@ int main() {
         dense32.push_back(measure(canvas, wide));
         printRow(dense32.back());
         printRow(measure(canvas, narrow));
+        // The same values as signed 16-bit, float and double samples.
+        const std::vector<std::int16_t> samples16s(samples.begin(), samples.end());
+        const std::vector<float> samples32f(samples.begin(), samples.end());
+        const std::vector<double> samples64f(samples.begin(), samples.end());
+        printRow(measure(canvas, {"_DrawGraph16s@44 dense", n,
+                                  [&](HDC dc) {
+                                      dll().DrawGraph16s(dc, samples16s.data(), asTable(table), 0, n - 1, bench::kBandTop,
+                                                         bench::kBandBottom, kWidth, kHeight, 0, 1);
+                                  },
+                                  {}}));
+        printRow(measure(canvas, {"_DrawGraph32f@52 dense", n,
+                                  [&](HDC dc) {
+                                      dll().DrawGraph32f(dc, samples32f.data(), asTable(table), 0, n - 1, bench::kBandTop,
+                                                         bench::kBandBottom, kWidth, kHeight, 0, 1);
+                                  },
+                                  {}}));
+        printRow(measure(canvas, {"_DrawGraph64f@52 dense", n,
+                                  [&](HDC dc) {
+                                      dll().DrawGraph64f(dc, samples64f.data(), asTable(table), 0, n - 1, bench::kBandTop,
+                                                         bench::kBandBottom, kWidth, kHeight, 0, 1);
+                                  },
+                                  {}}));
     }
 
     // One segment of `count` samples `step` apart, drawn by _DrawGraph@44 in
