@@ -6,7 +6,6 @@
 // over the shared tables of drawing cases.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -36,8 +35,7 @@ std::string calls(const std::vector<grafolin::test::DeviceCall>& recorded) { ret
 HOSTED_TEST(kinds, SignedSixteenBitRecordsTheCallsOf32BitSamples) {
     int compared = 0;
     for (const TraceCase& c : kindCases()) {
-        std::vector<std::int16_t> narrow;
-        for (const std::int32_t v : c.samples) narrow.push_back(static_cast<std::int16_t>(std::clamp(v, -32768, 32767)));
+        const std::vector<std::int16_t> narrow = grafolin::test::signed16Of(c.samples);
         const std::vector<std::int32_t> wide(narrow.begin(), narrow.end());
         const auto n = static_cast<std::int32_t>(narrow.size());
         // Half the summaries by one create, half by a create and appends.
@@ -73,18 +71,10 @@ short callWithBand(Entry entry, HDC dc, const TraceCase& c, const Sample* sample
                  summary...);
 }
 
-// Whether every difference of samples and band limits fits 32 bits.
-bool differencesFit(const TraceCase& c) {
-    std::int64_t low = std::min(c.request.valueTop, c.request.valueBottom);
-    std::int64_t high = std::max(c.request.valueTop, c.request.valueBottom);
-    for (const std::int32_t v : c.samples) low = std::min<std::int64_t>(low, v), high = std::max<std::int64_t>(high, v);
-    return high - low <= INT32_MAX;
-}
-
 HOSTED_TEST(kinds, DoublesOnIntegralValuesRecordTheCallsOf32BitSamples) {
     int compared = 0;
     for (const TraceCase& c : kindCases()) {
-        if (!differencesFit(c)) continue;
+        if (!grafolin::test::differencesFit(c)) continue;
         const std::vector<double> values(c.samples.begin(), c.samples.end());
         const double top = c.request.valueTop, bottom = c.request.valueBottom;
         GrafolinSummary* summary = dll().DrawSummary64fCreate(values.data(), static_cast<std::int32_t>(values.size()));

@@ -35,6 +35,17 @@ struct DrawingExport {
     std::function<void(HDC, const TraceCase&, GrafolinSummary* wide, GrafolinSummary* narrow)> draw;
 };
 
+// A float or double entry point on the case's values, its band as doubles.
+template <typename Sample, typename Entry>
+void drawAsFloats(Entry entry, HDC dc, const TraceCase& c) {
+    const std::vector<Sample> values(c.samples.begin(), c.samples.end());
+    const hosted::SettingsGuard settings(c.settings);
+    const hosted::CaseTable table(c);
+    const grafolin::TraceRequest& r = c.request;
+    entry(dc, values.data(), table.get(), r.viewStart, r.viewEnd, r.valueTop, r.valueBottom, r.width, r.height, r.mirror,
+          r.scaleMode);
+}
+
 const std::vector<DrawingExport>& drawingExports() {
     static const std::vector<DrawingExport> exports = {
         {"DrawGraph", [](HDC dc, const TraceCase& c, auto, auto) { hosted::drawCase(dll().DrawGraph, dc, c, c.samples.data()); }},
@@ -51,6 +62,23 @@ const std::vector<DrawingExport>& drawingExports() {
          [](HDC dc, const TraceCase& c, auto, GrafolinSummary* narrow) {
              hosted::drawCaseThrough(dll().DrawGraph2Summary, dc, c, c.samples16.data(), narrow);
          }},
+        // The other kinds on the case's values: signed 16-bit clamped, float
+        // and double as they are (whole numbers, drawn as the 32-bit kind
+        // draws them).
+        {"DrawGraph16s",
+         [](HDC dc, const TraceCase& c, auto, auto) {
+             hosted::drawCase(dll().DrawGraph16s, dc, c, grafolin::test::signed16Of(c.samples).data());
+         }},
+        {"DrawGraph16sPeaks",
+         [](HDC dc, const TraceCase& c, auto, auto) {
+             hosted::drawCase(dll().DrawGraph16sPeaks, dc, c, grafolin::test::signed16Of(c.samples).data());
+         }},
+        {"DrawGraph32f", [](HDC dc, const TraceCase& c, auto, auto) { drawAsFloats<float>(dll().DrawGraph32f, dc, c); }},
+        {"DrawGraph32fPeaks",
+         [](HDC dc, const TraceCase& c, auto, auto) { drawAsFloats<float>(dll().DrawGraph32fPeaks, dc, c); }},
+        {"DrawGraph64f", [](HDC dc, const TraceCase& c, auto, auto) { drawAsFloats<double>(dll().DrawGraph64f, dc, c); }},
+        {"DrawGraph64fPeaks",
+         [](HDC dc, const TraceCase& c, auto, auto) { drawAsFloats<double>(dll().DrawGraph64fPeaks, dc, c); }},
     };
     return exports;
 }
@@ -253,7 +281,9 @@ HOSTED_TEST(metafile, PlayedBackUpTo64TimesLargerThePeakModeShowsTheTrace) {
             CHECK_WHY(expectedInk > 0, c.name + ": the reference shows in the canvas");
             for (const DrawingExport& e : drawingExports()) {
                 const std::string name = e.name;
-                if (name != "DrawGraphPeaks" && name != "DrawGraphSummary") continue;  // the 32-bit samples' reference
+                // The 32-bit samples' reference, which doubles of the same
+                // values draw too.
+                if (name != "DrawGraphPeaks" && name != "DrawGraphSummary" && name != "DrawGraph64fPeaks") continue;
                 HENHMETAFILE metafile =
                     recorded([&](HDC dc) { e.draw(dc, c, summaries.wide, summaries.narrow); }, &frame);
                 hosted::DibCanvas played(canvasWidth, canvasHeight);
@@ -297,7 +327,8 @@ HOSTED_TEST(metafile, BoundsCoverTheBandAndTheTraceNotTheFarPoints) {
         const CaseSummaries summaries(c);
         for (const DrawingExport& e : drawingExports()) {
             const std::string name = e.name;
-            if (name == "DrawGraph" || name == "DrawGraph2") continue;  // the thinning mode sends no point beyond the band
+            // The thinning mode sends no point beyond the band.
+            if (name.find("Peaks") == std::string::npos && name.find("Summary") == std::string::npos) continue;
             HENHMETAFILE metafile = recorded([&](HDC dc) { e.draw(dc, c, summaries.wide, summaries.narrow); });
             const RECT b = boundsOf(metafile);
             // The band's rows are the device rows 0 .. 200 of a plot 200 high.

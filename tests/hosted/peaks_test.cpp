@@ -119,11 +119,8 @@ HOSTED_TEST(peaks, EveryExportSetsThePixelsOfEverySamplesPolyline) {
         checkPixels(c, dll().DrawGraph2Peaks, c.samples16.data(), true, "16-bit");
         // Signed 16-bit samples: the case's values clamped to them.
         TraceCase narrow = c;
-        std::vector<std::int16_t> samples16s;
-        for (std::int32_t& v : narrow.samples) {
-            v = std::clamp(v, -32768, 32767);
-            samples16s.push_back(static_cast<std::int16_t>(v));
-        }
+        const std::vector<std::int16_t> samples16s = grafolin::test::signed16Of(c.samples);
+        narrow.samples.assign(samples16s.begin(), samples16s.end());
         checkPixels(narrow, dll().DrawGraph16sPeaks, samples16s.data(), false, "signed 16-bit");
         checked += 3;
     }

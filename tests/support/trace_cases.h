@@ -30,6 +30,26 @@ struct TraceCase {
     std::vector<std::uint16_t> samples16 = {};
 };
 
+// A case's samples as signed 16-bit ones, clamped to their range.
+inline std::vector<std::int16_t> signed16Of(const std::vector<std::int32_t>& samples) {
+    std::vector<std::int16_t> out;
+    out.reserve(samples.size());
+    for (const std::int32_t v : samples) out.push_back(static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v));
+    return out;
+}
+
+// Whether every difference the 32-bit rules form of a case's samples and
+// band limits fits 32 bits: there the double rules give the same calls.
+inline bool differencesFit(const TraceCase& c) {
+    std::int64_t low = c.request.valueTop < c.request.valueBottom ? c.request.valueTop : c.request.valueBottom;
+    std::int64_t high = c.request.valueTop < c.request.valueBottom ? c.request.valueBottom : c.request.valueTop;
+    for (const std::int32_t v : c.samples) {
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+    return high - low <= INT32_MAX;
+}
+
 // The segment table in the byte layout hosts pass.
 inline std::vector<unsigned char> segmentTableBytes(const std::vector<SegmentRecord>& segments, std::int32_t count) {
     std::vector<unsigned char> bytes(GRAFOLIN_SEGMENT_TABLE_SIZE(segments.size()), 0);

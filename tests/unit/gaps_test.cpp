@@ -5,12 +5,14 @@
 // changed; the thinning mode breaks the trace at a picked gap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <vector>
 
+#include "heap_memory.h"
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
@@ -26,10 +28,7 @@ using test::TraceCase;
 
 constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
-struct HeapMemory {
-    void* allocate(std::size_t bytes) { return std::malloc(bytes); }
-    void release(void* block) { std::free(block); }
-};
+using test::HeapMemory;
 
 // Where a pattern puts its gaps in n samples drawn on a plot `width`
 // columns wide.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "heap_memory.h"
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
@@ -26,10 +27,7 @@
 namespace grafolin {
 namespace {
 
-struct HeapMemory {
-    void* allocate(std::size_t bytes) { return std::malloc(bytes); }
-    void release(void* block) { std::free(block); }
-};
+using test::HeapMemory;
 
 void pause() { std::this_thread::yield(); }
 

@@ -3,10 +3,10 @@
 // mode, through the shared tables of drawing cases.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "heap_memory.h"
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
@@ -17,10 +17,7 @@
 namespace grafolin {
 namespace {
 
-struct HeapMemory {
-    void* allocate(std::size_t bytes) { return std::malloc(bytes); }
-    void release(void* block) { std::free(block); }
-};
+using test::HeapMemory;
 
 enum class Mode { Thinned, Peaks, PeaksEverySample };
 
@@ -72,18 +69,9 @@ std::vector<test::TraceCase> allCases() {
     return cases;
 }
 
-// A case's samples as signed 16-bit values (clamped), and those values
-// widened back: what the 32-bit kind must draw to match.
-std::vector<std::int16_t> narrowed(const std::vector<std::int32_t>& samples) {
-    std::vector<std::int16_t> out;
-    out.reserve(samples.size());
-    for (std::int32_t v : samples) out.push_back(static_cast<std::int16_t>(std::clamp(v, -32768, 32767)));
-    return out;
-}
-
 TEST(SignedSixteenBit, DrawsTheCallsOf32BitSamplesOfTheSameValues) {
     for (const test::TraceCase& c : allCases()) {
-        const std::vector<std::int16_t> narrow = narrowed(c.samples);
+        const std::vector<std::int16_t> narrow = test::signed16Of(c.samples);
         const std::vector<std::int32_t> widened(narrow.begin(), narrow.end());
         for (const Mode mode : kModes) {
             for (const ScanKernels* kernels : kernelSets()) {
@@ -95,20 +83,11 @@ TEST(SignedSixteenBit, DrawsTheCallsOf32BitSamplesOfTheSameValues) {
     }
 }
 
-// Whether every difference the 32-bit rules form (of samples and band
-// limits) fits 32 bits: there the double rules must give the same calls.
-bool differencesFit(const test::TraceCase& c) {
-    std::int64_t low = std::min(c.request.valueTop, c.request.valueBottom);
-    std::int64_t high = std::max(c.request.valueTop, c.request.valueBottom);
-    for (std::int32_t v : c.samples) low = std::min<std::int64_t>(low, v), high = std::max<std::int64_t>(high, v);
-    return high - low <= INT32_MAX;
-}
-
 TEST(DoubleSamples, OnIntegralValuesDrawTheCallsOf32BitSamples) {
     HeapMemory memory;
     int compared = 0;
     for (const test::TraceCase& c : allCases()) {
-        if (!differencesFit(c)) continue;
+        if (!test::differencesFit(c)) continue;
         const std::vector<double> values(c.samples.begin(), c.samples.end());
         SampleSummary<double> summary;
         ASSERT_TRUE(summary.append(memory, kSse2Kernels, values.data(), static_cast<std::int32_t>(values.size())));

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "heap_memory.h"
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
@@ -21,10 +22,7 @@
 namespace grafolin {
 namespace {
 
-struct HeapMemory {
-    void* allocate(std::size_t bytes) { return std::malloc(bytes); }
-    void release(void* block) { std::free(block); }
-};
+using test::HeapMemory;
 
 // Cases whose last column is long and ends on the lowest or the highest
 // value it holds, after leaving it: the last column's extra sample.
@@ -65,13 +63,6 @@ std::vector<test::TraceCase> drawCases() {
         }
     }
     return cases;
-}
-
-// A case's samples as signed 16-bit ones, clamped.
-std::vector<std::int16_t> signed16(const std::vector<std::int32_t>& samples) {
-    std::vector<std::int16_t> out;
-    for (std::int32_t v : samples) out.push_back(static_cast<std::int16_t>(std::clamp(v, -32768, 32767)));
-    return out;
 }
 
 template <typename Traits>
@@ -145,7 +136,7 @@ TEST(SummaryDraw, AfterEditsDrawsWhatASummaryBuiltAfreshDraws) {
         if (cases[k].samples.empty()) continue;
         expectEditsTakenIn<Int32Samples>(cases[k], cases[k].samples, random, "32-bit");
         expectEditsTakenIn<UInt16Samples>(cases[k], cases[k].samples16, random, "16-bit");
-        expectEditsTakenIn<Int16Samples>(cases[k], signed16(cases[k].samples), random, "signed 16-bit");
+        expectEditsTakenIn<Int16Samples>(cases[k], test::signed16Of(cases[k].samples), random, "signed 16-bit");
     }
 }
 
@@ -155,7 +146,7 @@ TEST(SummaryDraw, MakesTheCallsOfTheScanningPeakMode) {
     for (const test::TraceCase& c : drawCases()) {
         expectSameCalls<Int32Samples>(c, c.samples, random, "32-bit");
         expectSameCalls<UInt16Samples>(c, c.samples16, random, "16-bit");
-        expectSameCalls<Int16Samples>(c, signed16(c.samples), random, "signed 16-bit");
+        expectSameCalls<Int16Samples>(c, test::signed16Of(c.samples), random, "signed 16-bit");
         compared += 3;
     }
     EXPECT_GT(compared, 250);

@@ -218,18 +218,15 @@ private:
         }
     }
 
-    // The first gap among samples a..b: from the source (a summary finds it
-    // through its entries, a scan with SIMD), from the samples where the
-    // source has no way of its own.
+    // The first gap among samples a..b, from the source (a summary finds it
+    // through its entries, a scan with SIMD); integer samples hold none.
     template <ExtremesSource Source>
     std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b, const Source& source) const {
-        if constexpr (requires { source.firstGap(a, b); }) {
+        if constexpr (std::is_floating_point_v<Value>) {
             return source.firstGap(a, b);
+        } else {
+            return std::nullopt;
         }
-        for (std::int64_t j = a; j <= b; ++j) {
-            if (isGap(valueAt(static_cast<std::int32_t>(j)))) return static_cast<std::int32_t>(j);
-        }
-        return std::nullopt;
     }
 
     // A source that reads ahead of the columns (a summary fetching the
