@@ -80,6 +80,7 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
     std::atomic<std::uintptr_t> current{0};
     std::atomic<bool> done{false};
     std::atomic<int> drawersStarted{0};
+    std::atomic<int> drawingsStarted{0};
     std::atomic<int> appenderFaults{0};  // no assertion runs off the test's own thread
     constexpr int kDrawers = 3;
     constexpr int kRounds = 10;
@@ -111,7 +112,10 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
             for (std::int32_t have = 0; have < n;) {
                 have = std::min(n, have + batches.between(1, 3000));
                 if (!summary->append(memory, kSse2Kernels, samples.data(), have)) ++appenderFaults;
-                pause();
+                // Paced by the drawings, however fast appends are: the next
+                // batch waits for a drawing that starts after this one.
+                const int started = drawingsStarted.load();
+                while (drawingsStarted.load() == started) pause();
             }
             previous = handle;
         }
@@ -131,6 +135,7 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
             drawersStarted.fetch_add(1);
             for (std::size_t k = static_cast<std::size_t>(d); !done.load(); ++k) {
                 const std::size_t which = k % cases.size();
+                drawingsStarted.fetch_add(1);
                 const SummaryTable::Reading reading = table->read(current.load(), SampleKind::Int32);
                 const auto* summary = static_cast<const SampleSummary<std::int32_t>*>(reading.summary());
                 const std::int32_t before = summary != nullptr ? summary->view().count : -1;

@@ -62,6 +62,22 @@ struct ExtremesOf {
 };
 using SampleExtremes = ExtremesOf<std::int32_t>;
 
+// The samples of one block: what the block scans take whole, and what an
+// entry of a summary's first level covers.
+inline constexpr std::size_t kScanBlock = 256;
+
+// A block's extremes in the samples' own type and the offsets in the block
+// where each first occurs; a block of floating-point samples that holds a
+// gap has gaps for both extremes and offsets 0.
+template <typename Sample>
+struct BlockExtremes {
+    Sample least;
+    Sample greatest;
+    std::uint8_t leastAt;
+    std::uint8_t greatestAt;
+};
+static_assert(kScanBlock - 1 <= 0xFF, "a block's offsets fit a byte");
+
 template <typename Value>
 constexpr bool holdsGap(const ExtremesOf<Value>& e) {
     return isGap(e.least);

@@ -27,6 +27,7 @@ struct FloatLanes<double> {
     using V = __m128d;
     static constexpr std::size_t kLanes = 2;
     static V load(const double* p) { return _mm_loadu_pd(p); }
+    using Sample = double;
     static V set(double v) { return _mm_set1_pd(v); }
     static V min(V a, V b) { return _mm_min_pd(a, b); }
     static V max(V a, V b) { return _mm_max_pd(a, b); }
@@ -35,6 +36,17 @@ struct FloatLanes<double> {
     static V either(V a, V b) { return _mm_or_pd(a, b); }
     static int mask(V a) { return _mm_movemask_pd(a); }
     static void store(double* to, V a) { _mm_storeu_pd(to, a); }
+    // What the block scans add: compares, a choice by mask, sums (of
+    // indices, kept as the lanes' own type), and every lane's extreme.
+    static constexpr bool kGaps = true;
+    static constexpr unsigned kMaskBitsPerLane = 1;
+    static V less(V a, V b) { return _mm_cmplt_pd(a, b); }
+    static V select(V m, V a, V b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+    static V add(V a, V b) { return _mm_add_pd(a, b); }
+    static V foldMin(V a) { return min(_mm_shuffle_pd(a, a, 1), a); }
+    static V foldMax(V a) { return max(_mm_shuffle_pd(a, a, 1), a); }
+    static double lane0(V a) { return _mm_cvtsd_f64(a); }
+    static double sample(V a) { return lane0(a); }
 };
 
 template <>
@@ -42,6 +54,7 @@ struct FloatLanes<float> {
     using V = __m128;
     static constexpr std::size_t kLanes = 4;
     static V load(const float* p) { return _mm_loadu_ps(p); }
+    using Sample = float;
     static V set(float v) { return _mm_set1_ps(v); }
     static V min(V a, V b) { return _mm_min_ps(a, b); }
     static V max(V a, V b) { return _mm_max_ps(a, b); }
@@ -50,6 +63,21 @@ struct FloatLanes<float> {
     static V either(V a, V b) { return _mm_or_ps(a, b); }
     static int mask(V a) { return _mm_movemask_ps(a); }
     static void store(float* to, V a) { _mm_storeu_ps(to, a); }
+    static constexpr bool kGaps = true;
+    static constexpr unsigned kMaskBitsPerLane = 1;
+    static V less(V a, V b) { return _mm_cmplt_ps(a, b); }
+    static V select(V m, V a, V b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+    static V add(V a, V b) { return _mm_add_ps(a, b); }
+    static V foldMin(V a) {
+        a = min(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 3, 2)), a);
+        return min(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)), a);
+    }
+    static V foldMax(V a) {
+        a = max(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 3, 2)), a);
+        return max(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)), a);
+    }
+    static float lane0(V a) { return _mm_cvtss_f32(a); }
+    static float sample(V a) { return lane0(a); }
 };
 
 #include "plot/scan/scan_float_scans.inc"
@@ -74,6 +102,7 @@ struct FloatLanes<double> {
     using V = __m256d;
     static constexpr std::size_t kLanes = 4;
     static V load(const double* p) { return _mm256_loadu_pd(p); }
+    using Sample = double;
     static V set(double v) { return _mm256_set1_pd(v); }
     static V min(V a, V b) { return _mm256_min_pd(a, b); }
     static V max(V a, V b) { return _mm256_max_pd(a, b); }
@@ -82,6 +111,21 @@ struct FloatLanes<double> {
     static V either(V a, V b) { return _mm256_or_pd(a, b); }
     static int mask(V a) { return _mm256_movemask_pd(a); }
     static void store(double* to, V a) { _mm256_storeu_pd(to, a); }
+    static constexpr bool kGaps = true;
+    static constexpr unsigned kMaskBitsPerLane = 1;
+    static V less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static V select(V m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
+    static V add(V a, V b) { return _mm256_add_pd(a, b); }
+    static V foldMin(V a) {
+        a = min(_mm256_permute2f128_pd(a, a, 1), a);
+        return min(_mm256_permute_pd(a, 5), a);
+    }
+    static V foldMax(V a) {
+        a = max(_mm256_permute2f128_pd(a, a, 1), a);
+        return max(_mm256_permute_pd(a, 5), a);
+    }
+    static double lane0(V a) { return _mm256_cvtsd_f64(a); }
+    static double sample(V a) { return lane0(a); }
 };
 
 template <>
@@ -89,6 +133,7 @@ struct FloatLanes<float> {
     using V = __m256;
     static constexpr std::size_t kLanes = 8;
     static V load(const float* p) { return _mm256_loadu_ps(p); }
+    using Sample = float;
     static V set(float v) { return _mm256_set1_ps(v); }
     static V min(V a, V b) { return _mm256_min_ps(a, b); }
     static V max(V a, V b) { return _mm256_max_ps(a, b); }
@@ -97,12 +142,26 @@ struct FloatLanes<float> {
     static V either(V a, V b) { return _mm256_or_ps(a, b); }
     static int mask(V a) { return _mm256_movemask_ps(a); }
     static void store(float* to, V a) { _mm256_storeu_ps(to, a); }
+    static constexpr bool kGaps = true;
+    static constexpr unsigned kMaskBitsPerLane = 1;
+    static V less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+    static V select(V m, V a, V b) { return _mm256_blendv_ps(b, a, m); }
+    static V add(V a, V b) { return _mm256_add_ps(a, b); }
+    static V foldMin(V a) {
+        a = min(_mm256_permute2f128_ps(a, a, 1), a);
+        a = min(_mm256_permute_ps(a, _MM_SHUFFLE(1, 0, 3, 2)), a);
+        return min(_mm256_permute_ps(a, _MM_SHUFFLE(2, 3, 0, 1)), a);
+    }
+    static V foldMax(V a) {
+        a = max(_mm256_permute2f128_ps(a, a, 1), a);
+        a = max(_mm256_permute_ps(a, _MM_SHUFFLE(1, 0, 3, 2)), a);
+        return max(_mm256_permute_ps(a, _MM_SHUFFLE(2, 3, 0, 1)), a);
+    }
+    static float lane0(V a) { return _mm256_cvtss_f32(a); }
+    static float sample(V a) { return lane0(a); }
 };
 
 #include "plot/scan/scan_float_scans.inc"
-
-inline ExtremesOf<double> extremes32f(const float* p, std::size_t n) { return extremesFloat(p, n); }
-inline ExtremesOf<double> extremes64f(const double* p, std::size_t n) { return extremesFloat(p, n); }
 
 }  // namespace avx2
 
@@ -111,11 +170,6 @@ inline ExtremesOf<double> extremes64f(const double* p, std::size_t n) { return e
 #else
 #pragma GCC pop_options
 #endif
-
-inline ExtremesOf<double> extremes32fSse2(const float* p, std::size_t n) { return sse2::extremesFloat(p, n); }
-inline ExtremesOf<double> extremes64fSse2(const double* p, std::size_t n) { return sse2::extremesFloat(p, n); }
-inline ExtremesOf<double> extremes32fAvx2(const float* p, std::size_t n) { return avx2::extremes32f(p, n); }
-inline ExtremesOf<double> extremes64fAvx2(const double* p, std::size_t n) { return avx2::extremes64f(p, n); }
 
 // The first gap: SSE2 serves every processor.
 template <typename Sample>

@@ -53,11 +53,7 @@ public:
             for (int k = 1; k < l; ++k) groups_[k - 1].trim(memory, entriesBelow(oldCount, k));
             return false;
         }
-        const std::int32_t blocks = entriesBelow(newCount, 0);
-        for (std::int32_t b = entriesBelow(oldCount, 0); b < blocks; ++b) {
-            prefetchBlock(samples, static_cast<std::int64_t>(b) + kCreateLookAhead, newCount);
-            blocks_.at(b) = blockOf(kernels, samples, b);
-        }
+        workOutBlocks(kernels, samples, entriesBelow(oldCount, 0), entriesBelow(newCount, 0));
         for (int l = 1; l < kSummaryLevels; ++l) {
             for (std::int32_t e = entriesBelow(oldCount, l); e < entriesBelow(newCount, l); ++e) refold(l, e);
         }
@@ -80,7 +76,7 @@ public:
         std::int64_t hi = (static_cast<std::int64_t>(first) + n - 1) / kSummaryBlock;
         // The samples beyond the complete blocks are read as they are.
         if (hi >= entriesBelow(count, 0)) hi = entriesBelow(count, 0) - 1;
-        for (std::int64_t b = lo; b <= hi; ++b) blocks_.at(static_cast<std::int32_t>(b)) = blockOf(kernels, samples, b);
+        workOutBlocks(kernels, samples, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi + 1));
         for (int l = 1; l < kSummaryLevels && lo <= hi; ++l) {
             lo /= kSummaryFanOut;
             hi /= kSummaryFanOut;
@@ -102,11 +98,12 @@ private:
     using SummaryQueries<Sample>::blocks_;
     using SummaryQueries<Sample>::groups_;
 
-    // Block b of the samples: its extremes and where they first occur.
-    static BlockEntry<Sample> blockOf(const ScanKernels& kernels, const Sample* samples, std::int64_t b) {
-        const auto e = scanExtremes(kernels, samples + b * kSummaryBlock, kSummaryBlock);
-        return {static_cast<Sample>(e.least), static_cast<Sample>(e.greatest), static_cast<std::uint8_t>(e.leastAt),
-                static_cast<std::uint8_t>(e.greatestAt)};
+    // Blocks lo .. to - 1 of the samples: their extremes and where they
+    // first occur, a run of side-by-side entries to each call.
+    void workOutBlocks(const ScanKernels& kernels, const Sample* samples, std::int32_t lo, std::int32_t to) {
+        blocks_.fill(lo, to, [&](std::int32_t first, BlockEntry<Sample>* entries, std::int32_t n) {
+            scanBlocks(kernels, samples + std::int64_t{first} * kSummaryBlock, static_cast<std::size_t>(n), entries);
+        });
     }
 
     // Entry e of the level above `below`, folding kSummaryFanOut of its

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <new>
 
+#include "plot/scan/sample_extremes.h"
+
 namespace grafolin {
 
 // Where a summary's memory comes from.
@@ -36,15 +38,11 @@ constexpr std::int32_t entriesBelow(std::int32_t count, int level) {
     return static_cast<std::int32_t>(count / summarySpan(level));
 }
 
-// An entry of level 0: a block's extremes and their offsets in it.
+// An entry of level 0: a block's extremes and their offsets in it, as the
+// block scans give them.
 template <typename Sample>
-struct BlockEntry {
-    Sample least;
-    Sample greatest;
-    std::uint8_t leastAt;
-    std::uint8_t greatestAt;
-};
-static_assert(kSummaryBlock - 1 <= 0xFF, "a block's offsets fit a byte");
+using BlockEntry = BlockExtremes<Sample>;
+static_assert(kSummaryBlock == kScanBlock, "level 0 holds what the block scans give");
 
 // An entry of a level above: a group's extremes and their offsets in it.
 template <typename Sample>
@@ -78,6 +76,20 @@ public:
             const Entry* entry = chunk_[c] + (one - (std::uint32_t{1} << c));
             for (std::int32_t i = lo; i <= to; ++i, ++entry) visit(i, *entry);
             lo = to + 1;
+        }
+    }
+
+    // fill(first, entries, n) for entries lo .. to - 1, a chunk's run at a
+    // time: the run's entries lie side by side.
+    template <typename Fill>
+    void fill(std::int32_t lo, std::int32_t to, Fill fill) {
+        while (lo < to) {
+            const auto one = static_cast<std::uint32_t>(lo) + 1;
+            const int c = 31 - __builtin_clz(one);
+            const auto chunkEnd = static_cast<std::int32_t>((std::uint32_t{2} << c) - 1);
+            const std::int32_t end = to < chunkEnd ? to : chunkEnd;
+            fill(lo, chunk_[c] + (one - (std::uint32_t{1} << c)), end - lo);
+            lo = end;
         }
     }
 

@@ -1,5 +1,5 @@
-// A summary's reads ahead: what create fetches ahead of the blocks it works
-// out, and what a drawing fetches, or reads for real, ahead of its columns.
+// A summary's reads ahead: what a drawing fetches, or reads for real, ahead
+// of its columns.
 // Hints and loads only: nothing here changes what is drawn, only when the
 // memory arrives.
 #pragma once
@@ -16,10 +16,6 @@ template <typename Sample>
 using SummaryBlocks = SummaryLevel<BlockEntry<Sample>>;  // level 0
 template <typename Sample>
 using SummaryGroups = SummaryLevel<GroupEntry<Sample>>[kSummaryLevels - 1];  // levels 1 and up
-
-// How many blocks ahead create fetches, so that the memory streams while
-// each block's extremes and their first occurrences are worked out.
-inline constexpr std::int64_t kCreateLookAhead = 8;
 
 // A hint that samples' block b will be read soon; nothing is read.
 template <typename Sample>

@@ -1,0 +1,144 @@
+// The scan kernels of every sample type and instruction set against a plain
+// loop over the samples' values: the block scans a summary is built from,
+// and the floating-point range scans (one pass for short ranges, blocks for
+// long ones). Ties everywhere, so that first occurrences matter, and the
+// values where the lanes' tricks could go wrong: the ends of each type, the
+// sign bit the 16-bit lanes flip, both zeros, infinities beside their
+// type's finite ends, gaps.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plot/scan/scan_kernels.h"
+#include "trace_cases.h"
+
+namespace grafolin {
+namespace {
+
+// The extremes of samples[0 .. n) by the rules the header states: values as
+// SampleValue gives them, each extreme where it first occurs, a gap for both
+// when any sample is one.
+template <typename Sample>
+ExtremesOf<ValueOf<Sample>> plainExtremes(const Sample* p, std::size_t n) {
+    using Value = ValueOf<Sample>;
+    ExtremesOf<Value> e{SampleValue<Sample>::of(p[0]), SampleValue<Sample>::of(p[0]), 0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Value v = SampleValue<Sample>::of(p[i]);
+        if (isGap(v)) return {v, v, 0, 0};
+        if (v < e.least) e.least = v, e.leastAt = i;
+        if (v > e.greatest) e.greatest = v, e.greatestAt = i;
+    }
+    return e;
+}
+
+// Values drawn from a few, so that extremes repeat, and now and then one of
+// the type's edge values.
+template <typename Sample>
+std::vector<Sample> edgeValues() {
+    using Limits = std::numeric_limits<Sample>;
+    std::vector<Sample> v = {Limits::lowest(), Limits::max(), Sample{0}, Sample{1}, static_cast<Sample>(Limits::lowest() + 1),
+                             static_cast<Sample>(Limits::max() - 1)};
+    if constexpr (std::is_same_v<Sample, std::uint16_t>) v.insert(v.end(), {32767, 32768});
+    if constexpr (std::is_same_v<Sample, std::int16_t>) v.insert(v.end(), {-1});
+    if constexpr (std::is_floating_point_v<Sample>) {
+        v.insert(v.end(), {-Sample{0}, Limits::infinity(), -Limits::infinity(), Limits::denorm_min(),
+                           -Limits::denorm_min(), Sample{0.5}, Sample{-2.25}});
+    }
+    return v;
+}
+
+template <typename Sample>
+std::vector<Sample> randomSamples(test::CaseRandom& random, std::size_t n, int edgePercent, bool gaps) {
+    const std::vector<Sample> edges = edgeValues<Sample>();
+    std::vector<Sample> s(n);
+    for (auto& x : s) {
+        x = random.chance(edgePercent) ? edges[static_cast<std::size_t>(random.between(0, static_cast<int>(edges.size()) - 1))]
+                                       : static_cast<Sample>(random.between(0, 6));
+        if constexpr (std::is_floating_point_v<Sample>) {
+            if (gaps && random.between(1, 2000) == 1) x = std::numeric_limits<Sample>::quiet_NaN();
+        }
+    }
+    return s;
+}
+
+std::vector<const ScanKernels*> kernelSets() {
+    std::vector<const ScanKernels*> sets = {&kSse2Kernels};
+    if (avx2Runs()) sets.push_back(&kAvx2Kernels);
+    return sets;
+}
+
+template <typename Value>
+bool sameValue(Value a, Value b) {
+    return a == b || (isGap(a) && isGap(b));
+}
+
+template <typename Sample>
+void checkBlocks(const char* type) {
+    test::CaseRandom random(20261225);
+    for (const ScanKernels* kernels : kernelSets()) {
+        // Edge values rare (so that a block's extremes are among the small
+        // values, found in some lane) and common (beside infinities).
+        for (int edgePercent : {0, 1, 20}) {
+            for (bool gaps : {false, true}) {
+                const std::size_t blocks = 64;
+                const auto s = randomSamples<Sample>(random, blocks * kScanBlock, edgePercent, gaps);
+                std::vector<BlockExtremes<Sample>> out(blocks);
+                scanBlocks(*kernels, s.data(), blocks, out.data());
+                for (std::size_t b = 0; b < blocks; ++b) {
+                    const auto want = plainExtremes(s.data() + b * kScanBlock, kScanBlock);
+                    const std::string where = std::string(type) + (kernels == &kSse2Kernels ? " SSE2" : " AVX2") +
+                                              " edges " + std::to_string(edgePercent) + "% block " + std::to_string(b);
+                    EXPECT_TRUE(sameValue<ValueOf<Sample>>(out[b].least, want.least)) << where;
+                    EXPECT_TRUE(sameValue<ValueOf<Sample>>(out[b].greatest, want.greatest)) << where;
+                    EXPECT_EQ(out[b].leastAt, want.leastAt) << where;
+                    EXPECT_EQ(out[b].greatestAt, want.greatestAt) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(ScanKernels, BlockScansAgreeWithAPlainLoop) {
+    checkBlocks<std::int32_t>("int32");
+    checkBlocks<std::uint16_t>("uint16");
+    checkBlocks<std::int16_t>("int16");
+    checkBlocks<float>("float");
+    checkBlocks<double>("double");
+}
+
+template <typename Sample>
+void checkFloatRanges(const char* type) {
+    test::CaseRandom random(7);
+    for (const ScanKernels* kernels : kernelSets()) {
+        for (int edgePercent : {0, 2}) {
+            const auto s = randomSamples<Sample>(random, 5000, edgePercent, true);
+            // Lengths on both sides of the one pass's limit and of a whole
+            // group, from starts that are not aligned.
+            for (std::size_t from = 0; from < 7; from += 3) {
+                for (std::size_t n = 1; from + n <= s.size(); n += 1 + n / 6) {
+                    const auto got = scanExtremes(*kernels, s.data() + from, n);
+                    const auto want = plainExtremes(s.data() + from, n);
+                    const std::string where = std::string(type) + (kernels == &kSse2Kernels ? " SSE2 " : " AVX2 ") +
+                                              std::to_string(from) + "+" + std::to_string(n);
+                    ASSERT_TRUE(sameValue(got.least, want.least)) << where;
+                    ASSERT_TRUE(sameValue(got.greatest, want.greatest)) << where;
+                    if (holdsGap(want)) continue;  // a gap's offsets are never asked for
+                    ASSERT_EQ(got.leastAt, want.leastAt) << where;
+                    ASSERT_EQ(got.greatestAt, want.greatestAt) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(ScanKernels, FloatRangeScansAgreeWithAPlainLoop) {
+    checkFloatRanges<float>("float");
+    checkFloatRanges<double>("double");
+}
+
+}  // namespace
+}  // namespace grafolin
