@@ -20,7 +20,7 @@
  *     _DrawGraph16sSummary@48  _DrawSummary16sCreate@8  _DrawGraph32f@52
  *     _DrawGraph32fPeaks@52  _DrawGraph32fSummary@56  _DrawSummary32fCreate@8
  *     _DrawGraph64f@52  _DrawGraph64fPeaks@52  _DrawGraph64fSummary@56
- *     _DrawSummary64fCreate@8
+ *     _DrawSummary64fCreate@8  _DrawViewExtremes@44
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
@@ -63,7 +63,8 @@
  * code point here):
  *   - Drawing calls may run on any number of threads at once, each into its
  *     own device context, through one summary too, while one thread appends
- *     to that summary. No drawing takes a lock.
+ *     to that summary. No drawing takes a lock. DrawViewExtremes counts as
+ *     a drawing here, in all of this.
  *   - The settings are plain variables every drawing reads: call
  *     DrawSetReso and DrawSetOffset only while no drawing runs.
  *   - Create, append, update and free take one lock of the module's, so
@@ -644,6 +645,100 @@ short GRAFOLIN_CALL DrawGraph64fSummary(void *dc, const double *samples, const S
                                         int32_t viewStart, int32_t viewEnd, double valueTop,
                                         double valueBottom, short width, short height, short mirror,
                                         short scaleMode, GrafolinSummary *summary);
+
+/*
+ * What the view shows, asked without drawing: the extremes of the samples
+ * the peak mode draws for a view (to fit the value axis to it), or of those
+ * it places in one device column (to read out what lies under a cursor).
+ *
+ * Sample kinds, as DrawViewExtremes takes them:
+ */
+#define GRAFOLIN_INT32 1  /* DrawGraph's samples */
+#define GRAFOLIN_UINT16 2 /* DrawGraph2's */
+#define GRAFOLIN_INT16 3  /* DrawGraph16s's */
+#define GRAFOLIN_FLOAT 4  /* DrawGraph32f's */
+#define GRAFOLIN_DOUBLE 5 /* DrawGraph64f's */
+
+/* The answer: 48 bytes, the same on both architectures. */
+typedef struct GrafolinExtremes {
+    double least, greatest;        /* of the finite samples counted; 0 when none */
+    int32_t count;                 /* finite samples counted */
+    int32_t leastIndex;            /* array index of least's first occurrence, in drawing order; -1 when none */
+    int32_t greatestIndex;         /* of greatest's */
+    int32_t firstIndex, lastIndex; /* the first and the last sample met, in drawing order; -1 when none */
+    int32_t gaps;                  /* NaN samples met */
+    int32_t infinite;              /* infinite samples met (never in least or greatest) */
+    int32_t reserved;              /* 0 */
+} GrafolinExtremes;
+
+GRAFOLIN_LAYOUT_CHECK(extremes_size, sizeof(GrafolinExtremes) == 48);
+GRAFOLIN_LAYOUT_CHECK(extremes_least, offsetof(GrafolinExtremes, least) == 0);
+GRAFOLIN_LAYOUT_CHECK(extremes_greatest, offsetof(GrafolinExtremes, greatest) == 8);
+GRAFOLIN_LAYOUT_CHECK(extremes_count, offsetof(GrafolinExtremes, count) == 16);
+GRAFOLIN_LAYOUT_CHECK(extremes_least_index, offsetof(GrafolinExtremes, leastIndex) == 20);
+GRAFOLIN_LAYOUT_CHECK(extremes_greatest_index, offsetof(GrafolinExtremes, greatestIndex) == 24);
+GRAFOLIN_LAYOUT_CHECK(extremes_first_index, offsetof(GrafolinExtremes, firstIndex) == 28);
+GRAFOLIN_LAYOUT_CHECK(extremes_last_index, offsetof(GrafolinExtremes, lastIndex) == 32);
+GRAFOLIN_LAYOUT_CHECK(extremes_gaps, offsetof(GrafolinExtremes, gaps) == 36);
+GRAFOLIN_LAYOUT_CHECK(extremes_infinite, offsetof(GrafolinExtremes, infinite) == 40);
+GRAFOLIN_LAYOUT_CHECK(extremes_reserved, offsetof(GrafolinExtremes, reserved) == 44);
+
+/*
+ * DrawViewExtremes (_DrawViewExtremes@44): the extremes of the samples of
+ * `kind` (GRAFOLIN_INT32 .. GRAFOLIN_DOUBLE) that the peak mode draws for
+ * these arguments, written to *out.
+ *
+ *   kind, samples, segments   the samples, of that kind, and their table
+ *   viewStart .. scaleMode    as the drawing's; the band and the height
+ *                             place no sample in a column, so they are not
+ *                             asked for
+ *   summary                   a summary, or null: a live summary of this
+ *                             kind over these very samples answers from its
+ *                             entries; any other handle (another kind's, a
+ *                             freed one, no handle at all) leaves the
+ *                             samples to be read, as a drawing does
+ *   column                    -1: every sample drawn (autoscale); any other
+ *                             value: the samples placed in that device
+ *                             column (a cursor readout)
+ *
+ * The samples met: per record, in table order, the samples firstDrawn ..
+ * lastDrawn as DrawGraph finds them, in index order (a record with one
+ * sample in view is not drawn, and none of its samples is met). In a device
+ * column: those of them whose device x is the column, the device x of
+ * sample i being
+ *
+ *   c = ((k * step + startPos) - viewStart) / posPerColumn   (k = i - firstIndex)
+ *   x = c * scaleX + 0.5, truncated toward zero               (limited to +-2^62)
+ *   device x = x + offsetX, or width - x + offsetX when mirrored
+ *
+ * with posPerColumn as the peak mode's (above), scaleX 1 in the direct mode
+ * and (width - 1) / resoX in the layout mode, and offsetX the one
+ * DrawSetOffset set: the device unit the point lands on, before any world
+ * transform of the host's own. A host turns its cursor into that unit as it
+ * would any point it draws (DPtoLP's inverse, for instance).
+ *
+ * Counted: NaN samples in gaps, infinite ones in infinite, every other one
+ * in count, least and greatest (each its first occurrence's value, exactly:
+ * integers and floats widened to double). Nothing met gives count 0, gaps
+ * and infinite 0, least and greatest 0, and the indices -1.
+ *
+ * Returns 1, with *out filled; 0, with *out untouched, for a null out, an
+ * unknown kind, null samples or segments, viewStart equal to viewEnd, or a
+ * grid of fewer than two columns (width below 2 in the direct mode, resoX
+ * below 2 in the layout mode): no sample has a column there.
+ *
+ * Cost: through a summary, a few entries per level and at most a few blocks
+ * of samples read per run end, whatever the samples in view; without one,
+ * one SIMD read of the samples met. Gaps and infinities (and values at
+ * their type's finite ends) are found through the entries and taken one by
+ * one: the cost grows with their number. A column query finds its samples
+ * by a binary search of each record. Never a read outside the records; no
+ * memory taken; callable on any thread whenever a drawing may be.
+ */
+int32_t GRAFOLIN_CALL DrawViewExtremes(int32_t kind, const void *samples, const SegmentTable *segments,
+                                       int32_t viewStart, int32_t viewEnd, short width, short mirror,
+                                       short scaleMode, GrafolinSummary *summary, int32_t column,
+                                       GrafolinExtremes *out);
 
 #ifdef __cplusplus
 }

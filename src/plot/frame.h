@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "plot/arith.h"
+#include "plot/column_geometry.h"
 #include "plot/device.h"
 #include "plot/peaks/line_pixels.h"
 #include "plot/settings.h"
@@ -25,9 +26,11 @@ public:
     PlotFrame(Device& device, const BasicTraceRequest<Value>& request, const PlotSettings& settings)
         : device_(device), offsetX_(settings.offsetX), offsetY_(settings.offsetY) {
         const bool direct = request.scaleMode == kDirectScaleMode;
-        // Layout mode divides by resoX and resoY, not by the grid's last
-        // column and row, so a scaled trace ends a little short of width - 1.
-        scaleX_ = direct ? 1.0 : differenceAsDouble(request.width, 1) / static_cast<double>(settings.resoX);
+        const ColumnGeometry columns =
+            columnGeometry(request.viewStart, request.viewEnd, request.width, request.scaleMode, settings);
+        // Rows as columns: layout mode divides by resoY, not by the grid's
+        // last row.
+        scaleX_ = columns.scaleX;
         scaleY_ = direct ? 1.0 : differenceAsDouble(request.height, 1) / static_cast<double>(settings.resoY);
 
         savedState_ = device_.saveDC();
@@ -43,9 +46,9 @@ public:
             device_.setViewportOrg(0, request.height);
         }
 
-        gridWidth_ = direct ? request.width : low16(settings.resoX);
+        gridWidth_ = columns.gridWidth;
         gridHeight_ = direct ? request.height : low16(settings.resoY);
-        posPerColumn_ = differenceAsDouble(request.viewEnd, request.viewStart) / differenceAsDouble(gridWidth_, 1);
+        posPerColumn_ = columns.posPerColumn;
         const ValueSpan span = valueSpan(request.valueTop, request.valueBottom);
         rowsPerValue_ = differenceAsDouble(gridHeight_, 1) / span.span;
         valueScale_ = span.valueScale;

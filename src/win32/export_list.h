@@ -48,3 +48,7 @@ GRAFOLIN_EXPORT(DrawGraph64f, 52)
 GRAFOLIN_EXPORT(DrawGraph64fPeaks, 52)
 GRAFOLIN_EXPORT(DrawSummary64fCreate, 8)
 GRAFOLIN_EXPORT(DrawGraph64fSummary, 56)
+
+// What the view shows: the extremes of the samples a view or a device
+// column holds.
+GRAFOLIN_EXPORT(DrawViewExtremes, 44)

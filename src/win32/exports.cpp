@@ -15,6 +15,7 @@
 #include "plot/sample_traits.h"
 #include "plot/settings.h"
 #include "plot/summary/summary.h"
+#include "plot/view/view_extremes.h"
 #include "win32_os.h"
 
 namespace {
@@ -46,6 +47,19 @@ short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTabl
         grafolin::drawTrace<Traits>(device, samples, segments, request, plotSettings);
     }
     return 0;
+}
+
+// A view query on samples of one kind: the summary held against a free
+// while it answers, as a drawing holds it.
+template <typename Sample>
+int32_t viewExtremesOf(grafolin::SampleKind kind, const void* samples, const SegmentTable* segments,
+                       const grafolin::ViewQuery& query, GrafolinSummary* summary, GrafolinExtremes* out) {
+    const grafolin::SummaryTable::Reading reading = grafolin::readSummary(summary, kind);
+    return grafolin::viewExtremes(static_cast<const Sample*>(samples), segments, query, plotSettings,
+                                  grafolin::moduleScanKernels(),
+                                  static_cast<const grafolin::SampleSummary<Sample>*>(reading.summary()), *out)
+               ? 1
+               : 0;
 }
 
 }  // namespace
@@ -193,6 +207,30 @@ GRAFOLIN_ENTRY short GRAFOLIN_CALL DrawGraph64fSummary(void* dc, const double* s
                                                        short scaleMode, GrafolinSummary* summary) {
     return drawOn<grafolin::Float64Samples, TraceMode::PeakPreserving>(
         dc, samples, segments, viewStart, viewEnd, valueTop, valueBottom, width, height, mirror, scaleMode, summary);
+}
+
+GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawViewExtremes(int32_t kind, const void* samples, const SegmentTable* segments,
+                                                     int32_t viewStart, int32_t viewEnd, short width, short mirror,
+                                                     short scaleMode, GrafolinSummary* summary, int32_t column,
+                                                     GrafolinExtremes* out) {
+    const grafolin::FloatingPointShield shield;
+    if (out == nullptr) return 0;
+    const grafolin::ViewQuery query{viewStart, viewEnd, width, mirror, scaleMode, column};
+    using grafolin::SampleKind;
+    switch (kind) {
+        case GRAFOLIN_INT32:
+            return viewExtremesOf<int32_t>(SampleKind::Int32, samples, segments, query, summary, out);
+        case GRAFOLIN_UINT16:
+            return viewExtremesOf<uint16_t>(SampleKind::UInt16, samples, segments, query, summary, out);
+        case GRAFOLIN_INT16:
+            return viewExtremesOf<int16_t>(SampleKind::Int16, samples, segments, query, summary, out);
+        case GRAFOLIN_FLOAT:
+            return viewExtremesOf<float>(SampleKind::Float32, samples, segments, query, summary, out);
+        case GRAFOLIN_DOUBLE:
+            return viewExtremesOf<double>(SampleKind::Float64, samples, segments, query, summary, out);
+        default:
+            return 0;
+    }
 }
 
 }  // extern "C"

@@ -303,6 +303,49 @@ void printCreates() {
     createRow("_DrawSummary64fCreate@8", spikySamples<double>(100000000), dll().DrawSummary64fCreate);
 }
 
+// View queries of one kind: through a summary the whole view and a device
+// column (each the median of a batch, per call), flat in N; from the
+// samples the whole view beside a plain SIMD read of the samples in view.
+template <typename Sample, typename Create>
+void viewRow(const char* label, std::int32_t kind, std::int32_t n, Create create) {
+    const auto samples = spikySamples<Sample>(n);
+    GrafolinSummary* summary = create(samples.data(), n);
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
+    const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+    GrafolinExtremes e{};
+    auto ask = [&](GrafolinSummary* through, std::int32_t column) {
+        dll().DrawViewExtremes(kind, samples.data(), segments, 0, n - 1, kWidth, 0, 1, through, column, &e);
+    };
+    constexpr int kBatch = 64;
+    const auto times = medianMicroseconds(
+        {[&] {
+             for (int k = 0; k < kBatch; ++k) ask(summary, -1);
+         },
+         [&] {
+             for (int k = 0; k < kBatch; ++k) ask(summary, (k * 37) % kWidth);
+         }});
+    const double scanned = medianMicroseconds([&] { ask(nullptr, -1); });
+    const double read = plainReadMicroseconds(samples.data(), samples.size() * sizeof(Sample));
+    std::printf("| %s | %d | %.2f | %.2f | %.1f | %.1f | %.2f |\n", label, n, times[0] / kBatch, times[1] / kBatch, scanned,
+                read, scanned / read);
+    std::fflush(stdout);
+    dll().DrawSummaryFree(summary);
+}
+
+void printViews() {
+    std::printf("\n| view query | N | whole view through the summary (us) | a column through it (us) | whole view "
+                "from the samples (us) | plain read (us) | samples / read |\n|---|---:|---:|---:|---:|---:|---:|\n");
+    std::vector<std::int32_t> counts = {100000, 1000000, 10000000, 100000000};
+    if (sizeof(void*) == 8) counts.push_back(1000000000);
+    for (std::int32_t n : counts) viewRow<std::int32_t>("_DrawViewExtremes@44, int32", GRAFOLIN_INT32, n, dll().DrawSummaryCreate);
+    for (std::int32_t n : {1000000, 100000000}) {
+        viewRow<std::uint16_t>("_DrawViewExtremes@44, uint16", GRAFOLIN_UINT16, n, dll().DrawSummary2Create);
+        viewRow<std::int16_t>("_DrawViewExtremes@44, int16", GRAFOLIN_INT16, n, dll().DrawSummary16sCreate);
+        viewRow<float>("_DrawViewExtremes@44, float", GRAFOLIN_FLOAT, n, dll().DrawSummary32fCreate);
+        viewRow<double>("_DrawViewExtremes@44, double", GRAFOLIN_DOUBLE, n, dll().DrawSummary64fCreate);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -316,10 +359,15 @@ int main() {
                 "naive Polyline (us) | naive / library | points |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     // GRAFOLIN_BENCH_ONLY=summary: the rows through summaries alone, for a
-    // quicker look while tuning them; =create, the creates alone.
+    // quicker look while tuning them; =create, the creates alone; =view, the
+    // view queries alone.
     const char* only = std::getenv("GRAFOLIN_BENCH_ONLY");
     if (only != nullptr && std::strcmp(only, "create") == 0) {
         printCreates();
+        return 0;
+    }
+    if (only != nullptr && std::strcmp(only, "view") == 0) {
+        printViews();
         return 0;
     }
     const bool allRows = only == nullptr || std::strcmp(only, "summary") != 0;
@@ -414,6 +462,7 @@ int main() {
                              dll().DrawSummary64fCreate, dll().DrawGraph64fSummary, dll().DrawGraph64fPeaks));
     }
     printCreates();
+    printViews();
     std::printf("\n| drawing | N drawn | alone (us) | racing an appender (us) | ratio | samples appended meanwhile |\n");
     std::printf("|---|---:|---:|---:|---:|---:|\n");
     measureRacing(canvas, spikySamples<std::int32_t>(100000000));

@@ -89,7 +89,7 @@ HOSTED_TEST(host_cases, EveryHostsTableDrawsTheExpectedPixels) {
     CHECK(path != nullptr);
     if (path == nullptr) return;
     const auto cases = readCases(path);
-    CHECK_EQ(cases.size(), 10u);
+    CHECK_EQ(cases.size(), 11u);
     for (const HostCase& c : cases) {
         hosted::DibCanvas canvas(c.canvasWidth, c.canvasHeight);
         dll().DrawSetReso(c.settings[0], c.settings[1]);
@@ -137,6 +137,19 @@ HOSTED_TEST(host_cases, EveryHostsTableDrawsTheExpectedPixels) {
             case 8:
                 result = dll().DrawGraph16s(canvas.dc(), signed16.data(), table, r[0], r[1], r[2], r[3], w, h, m, s);
                 break;
+            case 9: {
+                // The band asked of the view, then the drawing in it.
+                GrafolinSummary* summary = dll().DrawSummary64fCreate(doubles.data(), static_cast<std::int32_t>(doubles.size()));
+                CHECK_EQ_WHY(summary != nullptr, true, c.name);
+                GrafolinExtremes e{};
+                CHECK_EQ_WHY(dll().DrawViewExtremes(GRAFOLIN_DOUBLE, doubles.data(), table, r[0], r[1], w, m, s, summary, -1, &e),
+                             1, c.name);
+                CHECK_EQ_WHY(e.gaps, 1, c.name);
+                result = dll().DrawGraph64fSummary(canvas.dc(), doubles.data(), table, r[0], r[1], e.greatest, e.least, w, h,
+                                                   m, s, summary);
+                CHECK_EQ_WHY(dll().DrawSummaryFree(summary), 1, c.name);
+                break;
+            }
         }
         CHECK_EQ_WHY(result, 0, c.name);
         for (const Probe& p : c.probes) {

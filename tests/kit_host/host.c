@@ -30,6 +30,7 @@ int main(void) {
     HDC dc;
     HENHMETAFILE metafile;
     GrafolinSummary *summary, *summary16, *summary16s, *summary32f, *summary64f;
+    GrafolinExtremes extremes;
     FILE *file;
     unsigned char header[22];
     long size;
@@ -101,6 +102,9 @@ int main(void) {
           "DrawGraph32fSummary returns 0");
     check(DrawGraph64fSummary(dc, samples64f, table, 0, 1099, 50.0, -5.0, 400, 200, 0, 1, summary64f) == 0,
           "DrawGraph64fSummary returns 0");
+    check(DrawViewExtremes(GRAFOLIN_DOUBLE, samples64f, table, 0, 1099, 400, 0, 1, summary64f, -1, &extremes) == 1 &&
+              extremes.count > 0,
+          "DrawViewExtremes answers for the view");
     check(DrawSummaryFree(summary32f) == 1 && DrawSummaryFree(summary64f) == 1, "DrawSummaryFree frees them");
     metafile = CloseEnhMetaFile(dc);
 

@@ -71,7 +71,8 @@ inline bool runStream(const hosted::GrafolinDll& g, std::int32_t total) {
     const double start = streamNowMs();
     HANDLE acquisition = CreateThread(nullptr, 0, acquire, &s, 0, nullptr);
     int frames = 0;
-    double worst = 0, sum = 0;
+    double worst = 0, sum = 0, askedWorst = 0, askedSum = 0;
+    GrafolinExtremes band{};
     std::vector<unsigned char> table(GRAFOLIN_SEGMENT_TABLE_SIZE(1), 0);
     auto* segments = reinterpret_cast<SegmentTable*>(table.data());
     segments->count = 1;
@@ -84,8 +85,19 @@ inline bool runStream(const hosted::GrafolinDll& g, std::int32_t total) {
         segments->segments[0] = TraceSegment{1.0, 0, n - 1, 0, n - 1};
         const std::int32_t from = n > 1000000 ? n - 1000000 : 0;
         const double frameStart = streamNowMs();
+        // Autoscaled: the band of what the frame shows, asked of the summary.
+        if (g.DrawViewExtremes(GRAFOLIN_INT32, s.samples.data(), segments, from, n - 1, 640, 0, 1, s.summary, -1, &band) != 1 ||
+            band.count == 0) {
+            s.failed.store(true);
+        }
+        const double asked = streamNowMs() - frameStart;
+        askedWorst = asked > askedWorst ? asked : askedWorst;
+        askedSum += asked;
+        const auto top = static_cast<std::int32_t>(band.greatest);
+        const auto bottom = static_cast<std::int32_t>(band.least);
         PatBlt(dc, 0, 0, 640, 200, WHITENESS);
-        g.DrawGraphSummary(dc, s.samples.data(), segments, from, n - 1, 28000, 0, 640, 200, 0, 1, s.summary);
+        g.DrawGraphSummary(dc, s.samples.data(), segments, from, n - 1, top > bottom ? top : bottom + 1, bottom, 640,
+                           200, 0, 1, s.summary);
         GdiFlush();
         const double took = streamNowMs() - frameStart;
         worst = took > worst ? took : worst;
@@ -102,6 +114,10 @@ inline bool runStream(const hosted::GrafolinDll& g, std::int32_t total) {
     std::printf("\nstream: %d frames drawn through a summary while another thread appended %d samples "
                 "(%.1f million a second) in %.2f s; frame time worst %.2f ms, mean %.2f ms\n",
                 frames, appended, appended / seconds / 1e6, seconds, worst, frames > 0 ? sum / frames : 0.0);
+    std::printf("stream: each frame autoscaled to the band DrawViewExtremes gives (the last %.0f .. %.0f, "
+                "samples %d .. %d), asked in %.1f us at worst, %.1f us on average\n",
+                band.least, band.greatest, band.firstIndex, band.lastIndex, askedWorst * 1000,
+                frames > 0 ? askedSum * 1000 / frames : 0.0);
     return acquisition != nullptr && !s.failed.load() && frames > 0 && appended == total;
 }
 

@@ -82,6 +82,9 @@ public:
 
     bool covers(std::int32_t a, std::int32_t b) const { return a >= 0 && b < view_.count; }
 
+    // The samples' own source, for what the summary does not cover.
+    const ScanSource<Sample>& scan() const { return scan_; }
+
     // The same source for one record: the summary reads no sample past
     // the record's bound ahead of the columns.
     SummarySource within(RecordBound record) const {

@@ -180,6 +180,20 @@ static class Host
                 return result;
             }
             case 8: return Grafolin.DrawGraph16s(canvas.Dc, signed16, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
+            case 9:
+            {
+                // The band asked of the view, then the drawing in it.
+                IntPtr summary = Grafolin.DrawSummary64fCreate(doubles, doubles.Length);
+                Check(summary != IntPtr.Zero, c.Name + ": DrawSummary64fCreate gives a summary");
+                var e = new GrafolinExtremes();
+                Check(Grafolin.DrawViewExtremes(GrafolinKind.Double, doubles, table, r[0], r[1], width, mirror, scaleMode,
+                                                summary, -1, ref e) == 1, c.Name + ": DrawViewExtremes answers");
+                Check(e.Gaps == 1 && e.Count == doubles.Length - 1, c.Name + ": the numbers and the gap counted");
+                short result = Grafolin.DrawGraph64fSummary(canvas.Dc, doubles, table, r[0], r[1], e.Greatest, e.Least,
+                                                            width, height, mirror, scaleMode, summary);
+                Check(Grafolin.DrawSummaryFree(summary) == 1, c.Name + ": DrawSummaryFree frees it");
+                return result;
+            }
             case 1: return Grafolin.DrawGraph(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
             case 2: return Grafolin.DrawGraph2(canvas.Dc, narrow, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
             case 3: return Grafolin.DrawGraphPeaks(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
@@ -225,7 +239,7 @@ static class Host
         Check(Marshal.SizeOf(typeof(TraceSegment)) == 24, "a segment record is 24 bytes");
         Check(SegmentTable.Build(new TraceSegment()).Length == 32, "a table of one record is 32 bytes");
         List<HostCase> cases = HostCase.Read(args[0]);
-        Check(cases.Count == 10, "ten cases in the table, read " + cases.Count);
+        Check(cases.Count == 11, "eleven cases in the table, read " + cases.Count);
         foreach (HostCase c in cases)
         {
             using (var canvas = new Canvas(c.CanvasWidth, c.CanvasHeight))

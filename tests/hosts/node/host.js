@@ -9,7 +9,7 @@
 const fs = require('fs');
 const path = require('path');
 const koffi = require('koffi');
-const { loadGrafolin, segmentTable } = require('./grafolin-bindings.js');
+const { loadGrafolin, segmentTable, extremesOf } = require('./grafolin-bindings.js');
 
 const [dllPath, casesPath, outFolder, headerVersion] = process.argv.slice(2);
 let failures = 0;
@@ -115,20 +115,35 @@ const floatsThroughSummary = (dc, samples, table, ...request) => {
   check(grafolin.DrawSummaryFree(summary) === 1, 'DrawSummaryFree frees it');
   return result;
 };
+// Entry 9 draws doubles in the band DrawViewExtremes gives for the view.
+const autoscaled = (dc, samples, table, viewStart, viewEnd, top, bottom, width, height, mirror, scaleMode) => {
+  const summary = grafolin.DrawSummary64fCreate(samples, samples.length);
+  check(summary !== null, 'DrawSummary64fCreate gives a summary');
+  const answer = Buffer.alloc(48);
+  check(grafolin.DrawViewExtremes(5, samples, table, viewStart, viewEnd, width, mirror, scaleMode, summary, -1,
+    answer) === 1, 'DrawViewExtremes answers');
+  const e = extremesOf(answer);
+  check(e.gaps === 1 && e.count === samples.length - 1, 'DrawViewExtremes counts the numbers and the gap');
+  const result = grafolin.DrawGraph64fSummary(dc, samples, table, viewStart, viewEnd, e.greatest, e.least, width, height,
+    mirror, scaleMode, summary);
+  check(grafolin.DrawSummaryFree(summary) === 1, 'DrawSummaryFree frees it');
+  return result;
+};
 const entries = [null, grafolin.DrawGraph, grafolin.DrawGraph2, grafolin.DrawGraphPeaks, grafolin.DrawGraph2Peaks,
-                 throughSummary, grafolin.DrawGraph64fPeaks, floatsThroughSummary, grafolin.DrawGraph16s];
+                 throughSummary, grafolin.DrawGraph64fPeaks, floatsThroughSummary, grafolin.DrawGraph16s, autoscaled];
 // Each entry's sample array; -2147483648 stands for a gap in floating-point samples.
 const gapped = (values) => values.map((v) => (v === -2147483648 ? NaN : v));
 const sampleArrays = [null, Int32Array, Uint16Array, Int32Array, Uint16Array, Int32Array,
-                      (v) => Float64Array.from(gapped(v)), (v) => Float32Array.from(gapped(v)), Int16Array];
+                      (v) => Float64Array.from(gapped(v)), (v) => Float32Array.from(gapped(v)), Int16Array,
+                      (v) => Float64Array.from(gapped(v))];
 const cases = readCases(casesPath);
-check(cases.length === 10, `ten cases in the table, read ${cases.length}`);
+check(cases.length === 11, `eleven cases in the table, read ${cases.length}`);
 for (const c of cases) {
   const surface = canvas(c.canvas[0], c.canvas[1]);
   check(grafolin.DrawSetReso(c.settings[0], c.settings[1]) === c.settings[0], `${c.name}: DrawSetReso`);
   check(grafolin.DrawSetOffset(c.settings[2], c.settings[3]) === c.settings[2], `${c.name}: DrawSetOffset`);
   const type = sampleArrays[c.entry];
-  const samples = c.entry === 6 || c.entry === 7 ? type(c.samples) : type.from(c.samples);
+  const samples = c.entry === 6 || c.entry === 7 || c.entry === 9 ? type(c.samples) : type.from(c.samples);
   const result = entries[c.entry](surface.dc, samples, segmentTable(c.segments), ...c.request);
   check(result === 0, `${c.name}: the drawing call returns 0`);
   for (const p of c.probes) {

@@ -104,6 +104,7 @@ var
   Canvas: TCanvas;
   Result16: SmallInt;
   Summary: PGrafolinSummary;
+  Extremes: TGrafolinExtremes;
   Before, After: PtrUInt;
 begin
   ReadLn(F, Name);
@@ -175,6 +176,18 @@ begin
       end;
     8: Result16 := DrawGraph16s(Canvas.DC, @Samples16s[0], Table, ViewStart, ViewEnd, ValueTop, ValueBottom,
          Width, Height, Mirror, ScaleMode);
+    9:
+      begin
+        { The band asked of the view, then the drawing in it. }
+        Summary := DrawSummary64fCreate(@Doubles[0], Count);
+        Check(Summary <> nil, Name + ': DrawSummary64fCreate gives a summary');
+        Check(DrawViewExtremes(GrafolinDouble, @Doubles[0], Table, ViewStart, ViewEnd, Width, Mirror, ScaleMode,
+          Summary, -1, Extremes) = 1, Name + ': DrawViewExtremes answers');
+        Check((Extremes.Gaps = 1) and (Extremes.Count = Count - 1), Name + ': the numbers and the gap counted');
+        Result16 := DrawGraph64fSummary(Canvas.DC, @Doubles[0], Table, ViewStart, ViewEnd, Extremes.Greatest,
+          Extremes.Least, Width, Height, Mirror, ScaleMode, Summary);
+        Check(DrawSummaryFree(Summary) = 1, Name + ': DrawSummaryFree frees it');
+      end;
   else
     Result16 := DrawGraph2Peaks(Canvas.DC, @Samples16[0], Table, ViewStart, ViewEnd, ValueTop, ValueBottom,
       Width, Height, Mirror, ScaleMode);
