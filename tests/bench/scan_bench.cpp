@@ -15,6 +15,7 @@
 #include "plot/sample_traits.h"
 #include "plot/scan/scan_kernels.h"
 #include "plot/summary/summary.h"
+#include "plot/view/view_extremes.h"
 #include "trace_cases.h"
 
 namespace {
@@ -168,6 +169,30 @@ void BM_Update1000_32(benchmark::State& state) {
     summary.releaseAll(memory);
 }
 
+// View queries over the 10^8 samples, a view of all of them 1,000 columns
+// wide: through a summary the whole view and a device column, and the whole
+// view from the samples.
+void viewQuery(benchmark::State& state, bool summarised, bool column) {
+    const grafolin::ScanKernels& kernels = grafolin::chooseScanKernels(false);
+    HeapMemory memory;
+    const auto n = static_cast<std::int32_t>(wide().size());
+    grafolin::SampleSummary<std::int32_t> summary;
+    summary.append(memory, kernels, wide().data(), n);
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
+    const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+    GrafolinExtremes e{};
+    std::int32_t k = 0;
+    for (auto _ : state) {
+        const grafolin::ViewQuery q{0, n - 1, 1000, 0, grafolin::kDirectScaleMode, column ? (k++ * 37) % 1000 : -1};
+        benchmark::DoNotOptimize(grafolin::viewExtremes(wide().data(), segments, q, grafolin::kInitialPlotSettings,
+                                                        kernels, summarised ? &summary : nullptr, e));
+    }
+    summary.releaseAll(memory);
+}
+void BM_ViewWholeThroughSummary32(benchmark::State& state) { viewQuery(state, true, false); }
+void BM_ViewColumnThroughSummary32(benchmark::State& state) { viewQuery(state, true, true); }
+void BM_ViewWholeFromSamples32(benchmark::State& state) { viewQuery(state, false, false); }
+
 void BM_Create32(benchmark::State& state) { create(state, wide()); }
 void BM_Create16(benchmark::State& state) { create(state, narrow()); }
 void BM_Create32f(benchmark::State& state) { create(state, floats()); }
@@ -243,6 +268,9 @@ BENCHMARK(BM_ScanDraw32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDraw32At1e5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRead32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewWholeThroughSummary32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewColumnThroughSummary32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewWholeFromSamples32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append1000_32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Update1000_32)->Unit(benchmark::kMicrosecond);

@@ -5,8 +5,9 @@
 // random records, views, bands and sizes, all interleaved. Checks: an append
 // that fails leaves the count and the memory as they were; update takes no
 // memory and refuses exactly the ranges beyond the count; every drawing
-// through the summary makes exactly the calls of the scanning peak mode; all
-// memory is released at the end.
+// through the summary makes exactly the calls of the scanning peak mode, and
+// every view query (of the whole view and of a device column) gives the
+// scan's answer bit for bit; all memory is released at the end.
 //
 // Built for 32-bit samples, and with GRAFOLIN_FUZZ_64F for doubles with
 // gaps and infinities among them.
@@ -21,6 +22,7 @@
 #include "plot/draw_trace.h"
 #include "plot/sample_traits.h"
 #include "plot/summary/summary.h"
+#include "plot/view/view_extremes.h"
 #include "recording_device.h"
 #include "trace_cases.h"
 
@@ -163,6 +165,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         drawPeaks<Traits>(scanned, host.data(), table.get(), request, settings, kSse2Kernels);
         drawPeaks<Traits>(through, host.data(), table.get(), request, settings, kernels, &summary);
         if (!(scanned.calls == through.calls)) fail("a drawing through the summary differs from the scan");
+        for (const std::int32_t column : {-1, static_cast<std::int32_t>(in.below(request.width + 4u)) - 2}) {
+            const ViewQuery q{viewStart, viewEnd, request.width, request.mirror, request.scaleMode, column};
+            GrafolinExtremes fromSamples{}, fromSummary{};
+            const bool a = viewExtremes(host.data(), table.get(), q, settings, kSse2Kernels,
+                                        static_cast<const SampleSummary<Sample>*>(nullptr), fromSamples);
+            const bool b = viewExtremes(host.data(), table.get(), q, settings, kernels, &summary, fromSummary);
+            if (a != b || std::memcmp(&fromSamples, &fromSummary, sizeof fromSamples) != 0) {
+                fail("a view query through the summary differs from the samples'");
+            }
+        }
     }
     summary.releaseAll(memory);
     if (!memory.live.empty()) fail("memory left after the summary was released");
