@@ -24,8 +24,9 @@
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
- * at load time. Hosts that bind at run time pass the decorated names to
- * GetProcAddress; the undecorated names are not exported.
+ * at load time. Every function is also exported under its plain name
+ * (DrawGraph, ...), an alias of the same entry point, so that a host that
+ * binds at run time, in any language, names it alike on both architectures.
  *
  * x64: the one calling convention of the platform; every function is
  * exported under its plain name (DrawGraph, ...) and also under the 32-bit

@@ -61,8 +61,8 @@ HOSTED_TEST(abi, VersionResourceAndVersionQueryCarryTheHeadersVersion) {
     CHECK_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
 }
 
-// On x86 only the decorated names; on x64 the plain names and the decorated
-// ones as aliases of the same entry points.
+// Every export under its plain name and its decorated one, the same entry
+// point, on both architectures; no other spelling.
 HOSTED_TEST(abi, ExactlyTheDocumentedNamesResolve) {
     struct Export {
         std::string name;
@@ -76,12 +76,8 @@ HOSTED_TEST(abi, ExactlyTheDocumentedNamesResolve) {
     for (const Export& e : exports) {
         const std::string decorated = "_" + e.name + "@" + std::to_string(e.bytes);
         CHECK_EQ_WHY(dll().find(decorated.c_str()) != nullptr, true, decorated);
-#if defined(_WIN64)
-        CHECK_EQ_WHY(dll().find(e.name.c_str()) == dll().find(decorated.c_str()), true, e.name + " and its alias");
+        CHECK_EQ_WHY(dll().find(e.name.c_str()) == dll().find(decorated.c_str()), true, e.name + " and " + decorated);
         for (const std::string& absent : {e.name + "@" + std::to_string(e.bytes), "_" + e.name}) {
-#else
-        for (const std::string& absent : {e.name, e.name + "@" + std::to_string(e.bytes), "_" + e.name}) {
-#endif
             CHECK_EQ_WHY(dll().find(absent.c_str()) == nullptr, true, absent);
         }
     }

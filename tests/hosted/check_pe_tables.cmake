@@ -1,5 +1,6 @@
 # Reads a PE file's export and import tables with objdump and checks them:
-# exports exactly EXPECTED_EXPORTS, imports only from Windows system DLLs.
+# exports exactly EXPECTED_EXPORTS, its name table in byte order, imports
+# only from Windows system DLLs.
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -13,7 +14,13 @@ foreach(row IN LISTS rows)
   string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${row}")
   list(APPEND exports "${name}")
 endforeach()
+# The loader finds a name by a binary search of the table, in byte order:
+# out of that order, some names would not be found.
+set(in_table_order ${exports})
 list(SORT exports)
+if(NOT in_table_order STREQUAL exports)
+  message(FATAL_ERROR "the export name table is not in byte order: [${in_table_order}]")
+endif()
 set(expected ${EXPECTED_EXPORTS})
 list(SORT expected)
 if(NOT exports STREQUAL expected)
