@@ -712,11 +712,13 @@ GRAFOLIN_LAYOUT_CHECK(extremes_reserved, offsetof(GrafolinExtremes, reserved) ==
  *   x = c * scaleX + 0.5, truncated toward zero               (limited to +-2^62)
  *   device x = x + offsetX, or width - x + offsetX when mirrored
  *
- * with posPerColumn as the peak mode's (above), scaleX 1 in the direct mode
- * and (width - 1) / resoX in the layout mode, and offsetX the one
- * DrawSetOffset set: the device unit the point lands on, before any world
- * transform of the host's own. A host turns its cursor into that unit as it
- * would any point it draws (DPtoLP's inverse, for instance).
+ * (a point whose c * scaleX is not a number, as an infinite step makes of a
+ * record's first sample, is in no column), with posPerColumn as the peak
+ * mode's (above), scaleX 1 in the direct mode and (width - 1) / resoX in
+ * the layout mode, and offsetX the one DrawSetOffset set: the device unit
+ * the point lands on, before any world transform of the host's own. A host
+ * turns its cursor into that unit as it would any point it draws (DPtoLP's
+ * inverse, for instance).
  *
  * Counted: NaN samples in gaps, infinite ones in infinite, every other one
  * in count, least and greatest (each its first occurrence's value, exactly:

@@ -253,5 +253,22 @@ TEST(ViewExtremes, RefusesWhatPlacesNoSampleInAColumn) {
     EXPECT_TRUE(sameBits(out, GrafolinExtremes{0, 0, 0, -1, -1, -1, -1, 0, 0, 0})) << describe(out);
 }
 
+// A record whose step is infinite puts its first sample at no number at
+// all: the drawing leaves that point out, and no column holds it.
+TEST(ViewExtremes, APointThatIsNotANumberIsInNoColumn) {
+    const std::vector<std::int32_t> samples(10, 7);
+    const auto table = tableOf({{std::numeric_limits<double>::infinity(), 0, 9, 0, 9}});
+    const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+    for (const std::int16_t mirror : {0, 1}) {
+        for (const std::int32_t column : {0, 1, 50, 99}) {
+            GrafolinExtremes out{};
+            ASSERT_TRUE(viewExtremes(samples.data(), segments, {0, 9, 100, mirror, kDirectScaleMode, column},
+                                     kInitialPlotSettings, kSse2Kernels,
+                                     static_cast<const SampleSummary<std::int32_t>*>(nullptr), out));
+            EXPECT_EQ(out.count, 0) << "column " << column << (mirror ? ", mirrored" : "") << ": " << describe(out);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace grafolin

@@ -46,6 +46,8 @@ inline constexpr std::int32_t kWholeView = -1;
 // of a record never decrease (or never increase) with the index.
 class DeviceColumns {
 public:
+    static constexpr std::int64_t kNoColumn = INT64_MIN;  // below every column a host can name
+
     DeviceColumns(const SegmentRecord& segment, const ViewQuery& q, const ColumnGeometry& g,
                   const PlotSettings& settings)
         : segment_(segment), q_(q), g_(g), offsetX_(settings.offsetX) {}
@@ -53,11 +55,13 @@ public:
     std::int64_t of(std::int64_t i) const {
         const double x = sampleColumn(segment_, i - segment_.firstIndex, q_.viewStart, g_.posPerColumn) * g_.scaleX +
                          kDeviceRoundingBias;
+        // A point that is not a number (an infinite step's first sample) is
+        // in no column: the drawing leaves it out.
+        if (x != x) return kNoColumn;
         constexpr double kFar = 4611686018427387904.0;  // 2^62
-        const std::int64_t column = x >= kFar ? std::int64_t{1} << 62
+        const std::int64_t column = x >= kFar    ? std::int64_t{1} << 62
                                     : x <= -kFar ? -(std::int64_t{1} << 62)
-                                    : x == x     ? static_cast<std::int64_t>(x)
-                                                 : 0;
+                                                 : static_cast<std::int64_t>(x);
         return q_.mirror != 0 ? std::int64_t{q_.width} - column + offsetX_ : column + offsetX_;
     }
 
