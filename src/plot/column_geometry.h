@@ -17,6 +17,10 @@ struct ColumnGeometry {
     std::int16_t gridWidth;
     double posPerColumn;
     double scaleX;  // device units per grid column: 1 in the direct mode
+
+    // A grid column's device x before truncation: scaled, with the rounding
+    // bias.
+    double unroundedDeviceX(double column) const { return column * scaleX + kDeviceRoundingBias; }
 };
 
 inline ColumnGeometry columnGeometry(std::int32_t viewStart, std::int32_t viewEnd, std::int16_t width,

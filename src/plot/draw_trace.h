@@ -4,7 +4,6 @@
 // below batches its points instead, from a fixed buffer on the stack.
 #pragma once
 
-#include <optional>
 #include <type_traits>
 
 #include "grafolin.h"
@@ -86,18 +85,9 @@ void drawPeaks(Device& device, const typename Traits::Sample* samples, const Seg
         PeakWalk<Traits, PlotFrame<Device>> walk(samples, frame, request.valueBottom, reach, ends, reduction);
         const SegmentTableView table(segments);
         const std::int32_t count = table.count();
-        auto walkWith = [&](const auto& source) {
+        withExtremesSource(samples, kernels, summary, [&](const auto& source) {
             for (std::int32_t k = 0; k < count; ++k) walk.segment(table.record(k), request.viewStart, request.viewEnd, source);
-        };
-        // The summary's view is taken once, here: its count and its samples,
-        // which must be these very samples for the summary to serve.
-        std::optional<SummarySource<typename Traits::Sample>> summarised;
-        if (summary != nullptr) summarised.emplace(*summary, kernels);
-        if (summarised && summarised->view().samples == samples) {
-            walkWith(*summarised);
-        } else {
-            walkWith(ScanSource<typename Traits::Sample>(samples, kernels));
-        }
+        });
         walk.finish();
     }
     frame.restore();

@@ -24,13 +24,13 @@ public:
     // not examined; a failed call leaves its effect undone and drawing goes on.
     template <typename Value>
     PlotFrame(Device& device, const BasicTraceRequest<Value>& request, const PlotSettings& settings)
-        : device_(device), offsetX_(settings.offsetX), offsetY_(settings.offsetY) {
+        : device_(device),
+          offsetX_(settings.offsetX),
+          offsetY_(settings.offsetY),
+          columns_(columnGeometry(request.viewStart, request.viewEnd, request.width, request.scaleMode, settings)) {
         const bool direct = request.scaleMode == kDirectScaleMode;
-        const ColumnGeometry columns =
-            columnGeometry(request.viewStart, request.viewEnd, request.width, request.scaleMode, settings);
         // Rows as columns: layout mode divides by resoY, not by the grid's
         // last row.
-        scaleX_ = columns.scaleX;
         scaleY_ = direct ? 1.0 : differenceAsDouble(request.height, 1) / static_cast<double>(settings.resoY);
 
         savedState_ = device_.saveDC();
@@ -46,9 +46,7 @@ public:
             device_.setViewportOrg(0, request.height);
         }
 
-        gridWidth_ = columns.gridWidth;
         gridHeight_ = direct ? request.height : low16(settings.resoY);
-        posPerColumn_ = columns.posPerColumn;
         const ValueSpan span = valueSpan(request.valueTop, request.valueBottom);
         rowsPerValue_ = differenceAsDouble(gridHeight_, 1) / span.span;
         valueScale_ = span.valueScale;
@@ -60,9 +58,9 @@ public:
     // The tear-down: mapping mode, extents and origins return to the caller's.
     void restore() { device_.restoreDC(savedState_); }
 
-    std::int16_t gridWidth() const { return gridWidth_; }
+    std::int16_t gridWidth() const { return columns_.gridWidth; }
     std::int16_t gridHeight() const { return gridHeight_; }
-    double posPerColumn() const { return posPerColumn_; }
+    double posPerColumn() const { return columns_.posPerColumn; }
     double rowsPerValue() const { return rowsPerValue_; }
     // What a band of doubles scales its differences by (see valueSpan).
     double valueScale() const { return valueScale_; }
@@ -77,7 +75,7 @@ public:
     // For the batched emitters: the device point before truncation (column
     // or row scaled, with the rounding bias), the shift on its own, a batch
     // of points already shifted, and a move to a point already shifted.
-    double unroundedDeviceX(double column) const { return column * scaleX_ + kDeviceRoundingBias; }
+    double unroundedDeviceX(double column) const { return columns_.unroundedDeviceX(column); }
     double unroundedDeviceY(double row) const { return row * scaleY_ + kDeviceRoundingBias; }
     PlotPoint shifted(std::int32_t x, std::int32_t y) const { return {shiftedX(x), shiftedY(y)}; }
     void emitPolyline(const PlotPoint* points, int count) { device_.polylineTo(points, count); }
@@ -110,13 +108,11 @@ private:
     Device& device_;
     std::int32_t offsetX_;
     std::int32_t offsetY_;
-    double scaleX_ = 1.0;
+    ColumnGeometry columns_;
     double scaleY_ = 1.0;
     int savedState_ = 0;
     bool mirror_ = false;
-    std::int16_t gridWidth_ = 0;
     std::int16_t gridHeight_ = 0;
-    double posPerColumn_ = 0.0;
     double rowsPerValue_ = 0.0;
     double valueScale_ = 1.0;
 };

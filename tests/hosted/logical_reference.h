@@ -1,6 +1,7 @@
 // The every-sample reference drawn in logical units: what a host's own
 // Polyline of every sample sets, for comparison with a peak-mode drawing on
-// any device (under a world transform, or recorded into a metafile).
+// any device (under a world transform, or recorded into a metafile); and
+// where a logical point lands in a canvas drawn without one.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,17 @@
 #include "peak_cases.h"
 
 namespace hosted {
+
+// Where a logical point of the drawing's mapping lands in the canvas.
+struct Placement {
+    const grafolin::test::TraceCase& c;
+    POINT device(double x, double y) const {
+        const auto lx = static_cast<LONG>(x), ly = static_cast<LONG>(y);
+        const LONG sx = c.request.mirror ? lx - c.settings.offsetX : lx + c.settings.offsetX;
+        const LONG sy = ly - c.settings.offsetY;
+        return {c.request.mirror ? c.request.width - sx : sx, c.request.height - sy};
+    }
+};
 
 // The every-sample polyline in logical units, drawn under the mapping the
 // header documents (one unit per device unit, the vertical axis up, the

@@ -27,17 +27,6 @@ using grafolin::test::ReferenceTrace;
 using grafolin::test::TraceCase;
 using hosted::dll;
 
-// Where a logical point of the drawing's mapping lands in the canvas.
-struct Placement {
-    const TraceCase& c;
-    POINT device(double x, double y) const {
-        const auto lx = static_cast<LONG>(x), ly = static_cast<LONG>(y);
-        const LONG sx = c.request.mirror ? lx - c.settings.offsetX : lx + c.settings.offsetX;
-        const LONG sy = ly - c.settings.offsetY;
-        return {c.request.mirror ? c.request.width - sx : sx, c.request.height - sy};
-    }
-};
-
 // The line from p to q cut to the reach, as the header states the rule: an
 // end beyond it moves to where the line leaves the rectangle, rounded to
 // the nearest unit, halves up; false when the line misses the rectangle.
@@ -73,7 +62,7 @@ bool cutToReach(const ReferenceTrace& t, ReferencePoint p, ReferencePoint q, Ref
 
 // Every sample's polyline, each line cut at the reach, clipped to the band.
 void drawReference(HDC dc, const TraceCase& c, const ReferenceTrace& t) {
-    const Placement place{c};
+    const hosted::Placement place{c};
     const int saved = SaveDC(dc);
     const POINT low = place.device(0, t.bandLow), high = place.device(0, t.bandHigh);
     IntersectClipRect(dc, -100000, high.y, 100000, low.y + 1);

@@ -15,6 +15,7 @@
 #include "check.h"
 #include "dib_canvas.h"
 #include "grafolin_dll.h"
+#include "logical_reference.h"
 #include "peak_cases.h"
 #include "trace_cases.h"
 
@@ -65,9 +66,7 @@ HOSTED_TEST(view, AColumnsExtremesAreDrawnInThatColumn) {
         // unset): where it lands, a sample may rightly be undrawn.
         std::vector<POINT> ends;
         for (const auto& points : t.segments) {
-            const auto lx = static_cast<LONG>(points.back().x), ly = static_cast<LONG>(points.back().y);
-            const LONG sx = c.request.mirror ? lx - c.settings.offsetX : lx + c.settings.offsetX;
-            ends.push_back({c.request.mirror ? c.request.width - sx : sx, c.request.height - (ly - c.settings.offsetY)});
+            ends.push_back(hosted::Placement{c}.device(points.back().x, points.back().y));
         }
         for (std::int32_t x = 0; x < width; x += 1 + c.request.width / 37) {
             const GrafolinExtremes e = askView(GRAFOLIN_INT32, c.samples.data(), c, nullptr, x);
@@ -75,7 +74,7 @@ HOSTED_TEST(view, AColumnsExtremesAreDrawnInThatColumn) {
             for (const double v : {e.least, e.greatest}) {
                 const std::int32_t y = rows.row(v);
                 if (y < t.bandLow || y > t.bandHigh) continue;  // clipped away
-                const int pixelY = c.request.height - y + c.settings.offsetY;
+                const int pixelY = hosted::Placement{c}.device(0, y).y;
                 if (pixelY < 0 || pixelY >= height) continue;
                 bool anEnd = false;
                 for (const POINT& end : ends) anEnd = anEnd || (end.x == x && end.y == pixelY);
@@ -126,7 +125,9 @@ void compareThroughHandles(std::int32_t kind, Create create, GrafolinSummary* ot
             CHECK_WHY(sameBits(askView(kind, samples.data(), c, otherKind, column), read), where + ", another kind's");
             CHECK_WHY(sameBits(askView(kind, samples.data(), c, freed, column), read), where + ", a freed handle");
             CHECK_WHY(sameBits(askView(kind, samples.data(), c, forged, column), read), where + ", a forged handle");
-            if (column == -1) CHECK_WHY(read.count > 0 && read.firstIndex == 10, where + ": the whole view from viewStart");
+            if (column == -1) {
+                CHECK_WHY(read.count > 0 && read.firstIndex == 10, where + ": the whole view from viewStart");
+            }
             ++compared;
         }
     }

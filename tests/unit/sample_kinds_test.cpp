@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "kernel_sets.h"
 #include "heap_memory.h"
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
@@ -55,12 +56,6 @@ std::vector<test::DeviceCall> drawn(Mode mode, const test::TraceCase& c, const t
 
 const Mode kModes[] = {Mode::Thinned, Mode::Peaks, Mode::PeaksEverySample};
 
-std::vector<const ScanKernels*> kernelSets() {
-    std::vector<const ScanKernels*> sets = {&kSse2Kernels};
-    if (avx2Runs()) sets.push_back(&kAvx2Kernels);
-    return sets;
-}
-
 // Every case of the shared tables: the thinning mode's and the peak mode's.
 std::vector<test::TraceCase> allCases() {
     std::vector<test::TraceCase> cases = test::handPickedCases();
@@ -74,7 +69,7 @@ TEST(SignedSixteenBit, DrawsTheCallsOf32BitSamplesOfTheSameValues) {
         const std::vector<std::int16_t> narrow = test::signed16Of(c.samples);
         const std::vector<std::int32_t> widened(narrow.begin(), narrow.end());
         for (const Mode mode : kModes) {
-            for (const ScanKernels* kernels : kernelSets()) {
+            for (const ScanKernels* kernels : test::kernelSets()) {
                 EXPECT_EQ(drawn<Int16Samples>(mode, c, narrow.data(), *kernels),
                           drawn<Int32Samples>(mode, c, widened.data(), *kernels))
                     << c.name << ", mode " << static_cast<int>(mode);
@@ -92,7 +87,7 @@ TEST(DoubleSamples, OnIntegralValuesDrawTheCallsOf32BitSamples) {
         SampleSummary<double> summary;
         ASSERT_TRUE(summary.append(memory, kSse2Kernels, values.data(), static_cast<std::int32_t>(values.size())));
         for (const Mode mode : kModes) {
-            for (const ScanKernels* kernels : kernelSets()) {
+            for (const ScanKernels* kernels : test::kernelSets()) {
                 const auto expected = drawn<Int32Samples>(mode, c, c.samples.data(), *kernels);
                 EXPECT_EQ(drawn<Float64Samples>(mode, c, values.data(), *kernels), expected)
                     << c.name << ", mode " << static_cast<int>(mode);
@@ -120,7 +115,7 @@ TEST(FloatSamples, DrawWhatTheDoublesTheyWidenToDraw) {
         SampleSummary<float> summary;
         ASSERT_TRUE(summary.append(memory, kSse2Kernels, narrow.data(), static_cast<std::int32_t>(narrow.size())));
         for (const Mode mode : kModes) {
-            for (const ScanKernels* kernels : kernelSets()) {
+            for (const ScanKernels* kernels : test::kernelSets()) {
                 const auto expected = drawnWithin<Float64Samples>(mode, c, top, bottom, wide.data(), *kernels);
                 EXPECT_EQ(drawnWithin<Float32Samples>(mode, c, top, bottom, narrow.data(), *kernels), expected)
                     << c.name << ", mode " << static_cast<int>(mode);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel_sets.h"
 #include "plot/scan/scan_kernels.h"
 #include "trace_cases.h"
 
@@ -65,12 +66,6 @@ std::vector<Sample> randomSamples(test::CaseRandom& random, std::size_t n, int e
     return s;
 }
 
-std::vector<const ScanKernels*> kernelSets() {
-    std::vector<const ScanKernels*> sets = {&kSse2Kernels};
-    if (avx2Runs()) sets.push_back(&kAvx2Kernels);
-    return sets;
-}
-
 template <typename Value>
 bool sameValue(Value a, Value b) {
     return a == b || (isGap(a) && isGap(b));
@@ -79,7 +74,7 @@ bool sameValue(Value a, Value b) {
 template <typename Sample>
 void checkBlocks(const char* type) {
     test::CaseRandom random(20261225);
-    for (const ScanKernels* kernels : kernelSets()) {
+    for (const ScanKernels* kernels : test::kernelSets()) {
         // Edge values rare (so that a block's extremes are among the small
         // values, found in some lane) and common (beside infinities).
         for (int edgePercent : {0, 1, 20}) {
@@ -113,7 +108,7 @@ TEST(ScanKernels, BlockScansAgreeWithAPlainLoop) {
 template <typename Sample>
 void checkFloatRanges(const char* type) {
     test::CaseRandom random(7);
-    for (const ScanKernels* kernels : kernelSets()) {
+    for (const ScanKernels* kernels : test::kernelSets()) {
         for (int edgePercent : {0, 2}) {
             const auto s = randomSamples<Sample>(random, 5000, edgePercent, true);
             // Lengths on both sides of the one pass's limit and of a whole

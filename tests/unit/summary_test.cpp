@@ -3,6 +3,7 @@
 // sequences of appends (the array moving between them), both sample types;
 // a sweep that fails each allocation of a create and of an append in turn;
 // and what the levels cost against the samples.
+#include "kernel_sets.h"
 #include "plot/summary/summary.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +54,6 @@ SampleExtremes extremesOf(const SampleSummary<Sample>& summary, const ScanKernel
                           std::int32_t b) {
     const auto view = summary.view();
     return summary.extremes(view, kernels, a, b, RecordBound{view.count});
-}
-
-std::vector<const ScanKernels*> kernelSets() {
-    std::vector<const ScanKernels*> sets = {&kSse2Kernels};
-    if (avx2Runs()) sets.push_back(&kAvx2Kernels);
-    return sets;
 }
 
 template <typename Sample>
@@ -133,7 +128,7 @@ void expectExtremesOfRandomRanges(const SampleSummary<Sample>& summary, const st
 template <typename Sample>
 void checkSummaries(const char* kind) {
     test::CaseRandom random(2026);
-    for (const ScanKernels* kernels : kernelSets()) {
+    for (const ScanKernels* kernels : test::kernelSets()) {
         for (const std::int32_t n : {1, 255, 256, 257, 4096, 4097, 70000, 1100000}) {
             const auto samples = randomSamples<Sample>(random, n);
             CountingMemory memory;

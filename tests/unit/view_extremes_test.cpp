@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "heap_memory.h"
+#include "kernel_sets.h"
 #include "plot/view/view_extremes.h"
 #include "trace_cases.h"
 
@@ -23,31 +24,18 @@ namespace {
 
 using test::HeapMemory;
 
-struct Record {
-    double step;
-    std::int32_t firstIndex, lastIndex, startPos, endPos;
-};
-
 struct Query {
-    std::vector<Record> records;
+    std::vector<SegmentRecord> records;
     ViewQuery view;
     PlotSettings settings;
 };
 
-std::vector<unsigned char> tableOf(const std::vector<Record>& records) {
-    std::vector<unsigned char> bytes(GRAFOLIN_SEGMENT_TABLE_SIZE(records.size()));
-    const auto count = static_cast<std::int32_t>(records.size());
-    std::memcpy(bytes.data(), &count, 4);
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        const TraceSegment s{records[k].step, records[k].firstIndex, records[k].lastIndex, records[k].startPos,
-                             records[k].endPos};
-        std::memcpy(bytes.data() + 8 + 24 * k, &s, sizeof s);
-    }
-    return bytes;
+std::vector<unsigned char> tableOf(const std::vector<SegmentRecord>& records) {
+    return test::segmentTableBytes(records, static_cast<std::int32_t>(records.size()));
 }
 
 // The header's device x of sample i of record r, in 64 bits.
-std::int64_t deviceX(const Query& q, const Record& r, std::int64_t i) {
+std::int64_t deviceX(const Query& q, const SegmentRecord& r, std::int64_t i) {
     const bool direct = q.view.scaleMode == kDirectScaleMode;
     const double gridWidth = direct ? q.view.width : static_cast<std::int16_t>(q.settings.resoX);
     const double posPerColumn = (static_cast<double>(q.view.viewEnd) - q.view.viewStart) / (gridWidth - 1);
@@ -62,11 +50,11 @@ std::int64_t deviceX(const Query& q, const Record& r, std::int64_t i) {
 template <typename Sample>
 GrafolinExtremes plainLoop(const std::vector<Sample>& samples, const Query& q) {
     GrafolinExtremes e{0, 0, 0, -1, -1, -1, -1, 0, 0, 0};
-    const ColumnGeometry g = columnGeometry(q.view.viewStart, q.view.viewEnd, q.view.width, q.view.scaleMode, q.settings);
-    for (const Record& r : q.records) {
-        const SegmentRecord s{r.step, r.firstIndex, r.lastIndex, r.startPos, r.endPos};
+    const ColumnGeometry g =
+        columnGeometry(q.view.viewStart, q.view.viewEnd, q.view.width, q.view.scaleMode, q.settings);
+    for (const SegmentRecord& r : q.records) {
         // The drawn samples, as the drawing finds them.
-        const auto run = visibleRun(s, q.view.viewStart, q.view.viewEnd, g.posPerColumn);
+        const auto run = visibleRun(r, q.view.viewStart, q.view.viewEnd, g.posPerColumn);
         if (!run || run->lastDrawn <= run->firstDrawn) continue;
         for (std::int64_t i = run->firstDrawn; i <= run->lastDrawn; ++i) {
             if (q.view.column != -1 && deviceX(q, r, i) != q.view.column) continue;
@@ -102,18 +90,19 @@ Sample randomSample(test::CaseRandom& random) {
             default: return static_cast<Sample>(random.between(-40, 40)) / 4;
         }
     } else {
-        if (random.chance(1)) return random.chance(50) ? std::numeric_limits<Sample>::min() : std::numeric_limits<Sample>::max();
+        using L = std::numeric_limits<Sample>;
+        if (random.chance(1)) return random.chance(50) ? L::min() : L::max();
         return static_cast<Sample>(random.between(0, 60));
     }
 }
 
-Query randomQuery(test::CaseRandom& random, std::int32_t n, const std::vector<std::int64_t>& someColumns) {
+Query randomQuery(test::CaseRandom& random, std::int32_t n) {
     Query q{};
     q.settings = kInitialPlotSettings;
     q.settings.offsetX = random.chance(50) ? 0 : random.between(-30, 30);
     const int records = random.between(1, 3);
     for (int k = 0; k < records; ++k) {
-        Record r{};
+        SegmentRecord r{};
         r.step = random.chance(30) ? 1.0 : random.between(1, 40) / 8.0;
         r.firstIndex = random.between(0, n - 1);
         r.lastIndex = random.between(r.firstIndex, n - 1);
@@ -121,7 +110,7 @@ Query randomQuery(test::CaseRandom& random, std::int32_t n, const std::vector<st
         r.endPos = r.startPos + static_cast<std::int32_t>((r.lastIndex - r.firstIndex) * r.step + 0.5);
         q.records.push_back(r);
     }
-    const Record& r0 = q.records[0];
+    const SegmentRecord& r0 = q.records[0];
     // Views over all, part of or beyond the first record.
     q.view.viewStart = r0.startPos + random.between(-500, std::max(1, r0.endPos - r0.startPos));
     q.view.viewEnd = q.view.viewStart + random.between(1, 30000);
@@ -133,15 +122,10 @@ Query randomQuery(test::CaseRandom& random, std::int32_t n, const std::vector<st
         q.settings.resoX = random.between(2, 3000);
         q.settings.resoY = 1000;
     }
+    // The whole view, or a column past the edges (the caller aims most
+    // queries at columns that hold samples).
     q.view.column = -1;
-    if (random.chance(70) && !someColumns.empty()) {
-        // A column that holds samples, one beside, or one past the edges.
-        q.view.column = static_cast<std::int32_t>(someColumns[static_cast<std::size_t>(
-                            random.between(0, static_cast<std::int32_t>(someColumns.size()) - 1))] +
-                        random.between(-1, 1));
-    } else if (random.chance(20)) {
-        q.view.column = random.chance(50) ? -2 : q.view.width + 5;
-    }
+    if (random.chance(20)) q.view.column = random.chance(50) ? -2 : q.view.width + 5;
     return q;
 }
 
@@ -183,19 +167,22 @@ void checkKind(const char* kind) {
         const int cases = n > 10000 ? 60 : 400;
         for (int k = 0; k < cases; ++k) {
             // Columns the samples of a whole-view query land in, to aim at.
-            Query q = randomQuery(random, n, {});
+            Query q = randomQuery(random, n);
             std::vector<std::int64_t> columns;
-            for (const Record& r : q.records) {
+            for (const SegmentRecord& r : q.records) {
                 for (int t = 0; t < 4; ++t) columns.push_back(deviceX(q, r, random.between(r.firstIndex, r.lastIndex)));
             }
-            if (random.chance(70)) q.view.column = static_cast<std::int32_t>(columns[static_cast<std::size_t>(random.between(0, 7)) % columns.size()] + random.between(-1, 1));
+            if (random.chance(70)) {
+                const auto aim = random.between(0, static_cast<std::int32_t>(columns.size()) - 1);
+                q.view.column = static_cast<std::int32_t>(columns[static_cast<std::size_t>(aim)] + random.between(-1, 1));
+            }
             const auto table = tableOf(q.records);
             const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
             const GrafolinExtremes want = plainLoop(samples, q);
             const std::string where = std::string(kind) + " n " + std::to_string(n) + " case " + std::to_string(k) +
                                       " column " + std::to_string(q.view.column) + (q.view.mirror ? " mirrored" : "") +
                                       (q.view.scaleMode != kDirectScaleMode ? " layout" : "");
-            for (const ScanKernels* kernels : {&kSse2Kernels, avx2Runs() ? &kAvx2Kernels : &kSse2Kernels}) {
+            for (const ScanKernels* kernels : test::kernelSets()) {
                 const std::vector<const SampleSummary<Sample>*> summaries = {nullptr, &whole, &grown, &edited, &copied};
                 for (const SampleSummary<Sample>* summary : summaries) {
                     GrafolinExtremes got{};
@@ -233,7 +220,8 @@ TEST(ViewExtremes, RefusesWhatPlacesNoSampleInAColumn) {
     } refusals[] = {
         {"no samples", nullptr, segments, {0, 99, 100, 0, kDirectScaleMode, -1}, kInitialPlotSettings},
         {"no table", samples.data(), nullptr, {0, 99, 100, 0, kDirectScaleMode, -1}, kInitialPlotSettings},
-        {"a view of no positions", samples.data(), segments, {5, 5, 100, 0, kDirectScaleMode, -1}, kInitialPlotSettings},
+        {"a view of no positions", samples.data(), segments, {5, 5, 100, 0, kDirectScaleMode, -1},
+         kInitialPlotSettings},
         {"a direct grid of one column", samples.data(), segments, {0, 99, 1, 0, kDirectScaleMode, -1},
          kInitialPlotSettings},
         {"a layout grid of one column", samples.data(), segments, {0, 99, 100, 0, 0, -1}, layout},

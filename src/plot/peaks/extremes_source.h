@@ -82,9 +82,6 @@ public:
 
     bool covers(std::int32_t a, std::int32_t b) const { return a >= 0 && b < view_.count; }
 
-    // The samples' own source, for what the summary does not cover.
-    const ScanSource<Sample>& scan() const { return scan_; }
-
     // The same source for one record: the summary reads no sample past
     // the record's bound ahead of the columns.
     SummarySource within(RecordBound record) const {
@@ -114,8 +111,11 @@ public:
             view_, kernels_, a, b, [](Value v) { return isGap(v); }, [](Value least, Value) { return isGap(least); });
     }
 
+    // Through the summary's entries where it covers the range, by the scan
+    // beyond.
     template <typename Holds, typename MayHold>
     std::optional<std::int32_t> firstWhere(std::int32_t a, std::int32_t b, Holds holds, MayHold mayHold) const {
+        if (!covers(a, b)) return scan_.firstWhere(a, b, holds, mayHold);
         return summary_.firstWhere(view_, kernels_, a, b, holds, mayHold);
     }
 
@@ -126,5 +126,32 @@ private:
     ScanSource<Sample> scan_;
     RecordBound bound_{view_.count};  // what the summary may read ahead of the columns
 };
+
+// A source that reads ahead of the columns (a summary fetching the pages
+// where the next columns end) reads no further than a record's last drawn
+// sample: no sample outside the record is ever read.
+template <ExtremesSource Source>
+auto withinRecord(const Source& source, RecordBound record) {
+    if constexpr (requires { source.within(record); }) {
+        return source.within(record);
+    } else {
+        return source;
+    }
+}
+
+// use(source) with the source a drawing or a query of these samples reads:
+// a summary's, its view taken once, here, when one is given that was last
+// given these very samples; the samples' own otherwise.
+template <typename Sample, typename Use>
+void withExtremesSource(const Sample* samples, const ScanKernels& kernels, const SampleSummary<Sample>* summary,
+                        Use use) {
+    std::optional<SummarySource<Sample>> summarised;
+    if (summary != nullptr) summarised.emplace(*summary, kernels);
+    if (summarised && summarised->view().samples == samples) {
+        use(*summarised);
+    } else {
+        use(ScanSource<Sample>(samples, kernels));
+    }
+}
 
 }  // namespace grafolin

@@ -229,18 +229,6 @@ private:
         }
     }
 
-    // A source that reads ahead of the columns (a summary fetching the
-    // pages where the next columns end) reads no further than the record's
-    // last drawn sample: no sample outside the record is ever read.
-    template <ExtremesSource Source>
-    static auto withinRecord(const Source& source, RecordBound record) {
-        if constexpr (requires { source.within(record); }) {
-            return source.within(record);
-        } else {
-            return source;
-        }
-    }
-
     // The value of sample j, kept in the column that starts at a: an extreme
     // the source gave (e, when the column asked for them) is not read
     // again, which spares a summarised column the reads of samples far from

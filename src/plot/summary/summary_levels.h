@@ -68,29 +68,16 @@ public:
     // time: the chunk is looked up once per run, not once per entry.
     template <typename Visit>
     void visit(std::int32_t lo, std::int32_t hi, Visit visit) const {
-        while (lo <= hi) {
-            const auto one = static_cast<std::uint32_t>(lo) + 1;
-            const int c = 31 - __builtin_clz(one);
-            const auto chunkLast = static_cast<std::int32_t>((std::uint32_t{2} << c) - 2);
-            const std::int32_t to = hi < chunkLast ? hi : chunkLast;
-            const Entry* entry = chunk_[c] + (one - (std::uint32_t{1} << c));
-            for (std::int32_t i = lo; i <= to; ++i, ++entry) visit(i, *entry);
-            lo = to + 1;
-        }
+        runs(lo, hi + 1, [&](std::int32_t first, const Entry* entries, std::int32_t n) {
+            for (std::int32_t k = 0; k < n; ++k) visit(first + k, entries[k]);
+        });
     }
 
     // fill(first, entries, n) for entries lo .. to - 1, a chunk's run at a
     // time: the run's entries lie side by side.
     template <typename Fill>
     void fill(std::int32_t lo, std::int32_t to, Fill fill) {
-        while (lo < to) {
-            const auto one = static_cast<std::uint32_t>(lo) + 1;
-            const int c = 31 - __builtin_clz(one);
-            const auto chunkEnd = static_cast<std::int32_t>((std::uint32_t{2} << c) - 1);
-            const std::int32_t end = to < chunkEnd ? to : chunkEnd;
-            fill(lo, chunk_[c] + (one - (std::uint32_t{1} << c)), end - lo);
-            lo = end;
-        }
+        runs(lo, to, fill);
     }
 
     // Room for n entries; false (with nothing kept of this call's chunks)
@@ -121,6 +108,19 @@ public:
     }
 
 private:
+    // run(first, entries, n) for entries lo .. to - 1, one call a chunk.
+    template <typename Run>
+    void runs(std::int32_t lo, std::int32_t to, Run run) const {
+        while (lo < to) {
+            const auto one = static_cast<std::uint32_t>(lo) + 1;
+            const int c = 31 - __builtin_clz(one);
+            const auto chunkEnd = static_cast<std::int32_t>((std::uint32_t{2} << c) - 1);
+            const std::int32_t end = to < chunkEnd ? to : chunkEnd;
+            run(lo, chunk_[c] + (one - (std::uint32_t{1} << c)), end - lo);
+            lo = end;
+        }
+    }
+
     std::int32_t capacity() const { return static_cast<std::int32_t>((std::int64_t{1} << chunks_) - 1); }
 
     Entry& locate(std::int32_t i) const {

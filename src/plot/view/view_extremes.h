@@ -53,8 +53,8 @@ public:
         : segment_(segment), q_(q), g_(g), offsetX_(settings.offsetX) {}
 
     std::int64_t of(std::int64_t i) const {
-        const double x = sampleColumn(segment_, i - segment_.firstIndex, q_.viewStart, g_.posPerColumn) * g_.scaleX +
-                         kDeviceRoundingBias;
+        const double x =
+            g_.unroundedDeviceX(sampleColumn(segment_, i - segment_.firstIndex, q_.viewStart, g_.posPerColumn));
         // A point that is not a number (an infinite step's first sample) is
         // in no column: the drawing leaves it out.
         if (x != x) return kNoColumn;
@@ -167,14 +167,9 @@ private:
 
     template <typename Source>
     static std::optional<std::int32_t> firstSpecial(const Source& source, std::int32_t a, std::int32_t b) {
-        auto holds = [](Value v) { return special(v); };
-        auto mayHold = [](Value least, Value greatest) { return special(least) || special(greatest); };
-        if constexpr (requires { source.view(); }) {
-            if (!source.covers(a, b)) {
-                return source.scan().firstWhere(a, b, holds, mayHold);
-            }
-        }
-        return source.firstWhere(a, b, holds, mayHold);
+        return source.firstWhere(
+            a, b, [](Value v) { return special(v); },
+            [](Value least, Value greatest) { return special(least) || special(greatest); });
     }
 
     template <typename Source>
@@ -231,35 +226,24 @@ bool viewExtremes(const Sample* samples, const SegmentTable* segments, const Vie
     if (!viewAnswers(samples, segments, q, g)) return false;
     ViewFold<Sample> fold(samples);
     const SegmentTableView table(segments);
-    auto walk = [&](const auto& anySource) {
+    withExtremesSource(samples, kernels, summary, [&](const auto& anySource) {
         for (std::int32_t k = 0; k < table.count(); ++k) {
             const SegmentRecord s = table.record(k);
             const auto run = visibleRun(s, q.viewStart, q.viewEnd, g.posPerColumn);
             if (!run || run->lastDrawn <= run->firstDrawn) continue;  // a single point draws nothing
             const std::int32_t first = run->firstDrawn;
             const auto last = static_cast<std::int32_t>(run->lastDrawn);
-            const auto source = [&] {
-                if constexpr (requires { anySource.within(RecordBound::through(last)); }) {
-                    return anySource.within(RecordBound::through(last));
-                } else {
-                    return anySource;
-                }
-            }();
+            const auto source = withinRecord(anySource, RecordBound::through(last));
             if (q.column == kWholeView) {
                 fold.offer(source, first, last);
                 continue;
             }
             const DeviceColumns columns(s, q, g, settings);
-            if (const auto in = samplesInColumn(columns, first, last, q.column)) fold.offer(source, in->first, in->second);
+            if (const auto in = samplesInColumn(columns, first, last, q.column)) {
+                fold.offer(source, in->first, in->second);
+            }
         }
-    };
-    std::optional<SummarySource<Sample>> summarised;
-    if (summary != nullptr) summarised.emplace(*summary, kernels);
-    if (summarised && summarised->view().samples == samples) {
-        walk(*summarised);
-    } else {
-        walk(ScanSource<Sample>(samples, kernels));
-    }
+    });
     out = fold.result();
     return true;
 }
