@@ -113,19 +113,18 @@ grafolin::SampleRange32 plainScan(const Sample* p, std::size_t n)
 }
 
 // A plain SIMD read of n bytes: what a create of summaries is held to.
-double plainReadMicroseconds(const void* bytes, std::size_t n) {
-    volatile int sink = 0;
+volatile int plainReadSink = 0;
+void plainRead(const void* bytes, std::size_t n) {
     const auto* p = static_cast<const __m128i*>(bytes);
-    return medianMicroseconds({[&] {
-                                  __m128i a = _mm_setzero_si128(), b = a;
-                                  std::size_t k = 0;
-                                  for (; k + 2 <= n / 16; k += 2) {
-                                      a = _mm_or_si128(a, _mm_loadu_si128(p + k));
-                                      b = _mm_or_si128(b, _mm_loadu_si128(p + k + 1));
-                                  }
-                                  sink = _mm_cvtsi128_si32(_mm_or_si128(a, b));
-                              }},
-                              5)[0];
+    __m128i a = _mm_setzero_si128(), b = a;
+    for (std::size_t k = 0; k + 2 <= n / 16; k += 2) {
+        a = _mm_or_si128(a, _mm_loadu_si128(p + k));
+        b = _mm_or_si128(b, _mm_loadu_si128(p + k + 1));
+    }
+    plainReadSink = _mm_cvtsi128_si32(_mm_or_si128(a, b));
+}
+double plainReadMicroseconds(const void* bytes, std::size_t n) {
+    return medianMicroseconds({[&] { plainRead(bytes, n); }}, 5)[0];
 }
 
 template <typename Sample, typename Peaks, typename Thin>
@@ -283,16 +282,18 @@ void measureRacing(hosted::DibCanvas& canvas, const std::vector<std::int32_t>& s
 // same bytes.
 void printCreates() {
     std::printf("\n| create | N | create (ms) | plain read (ms) | read / create |\n|---|---:|---:|---:|---:|\n");
+    // Creates and reads in turns, so that the machine's changing load
+    // falls on both alike.
     auto createRow = [&](const char* label, const auto& samples, auto create) {
         const auto n = static_cast<std::int32_t>(samples.size());
-        std::vector<double> times;
-        for (int k = 0; k < 3; ++k) {
+        std::vector<double> creates, reads;
+        for (int k = 0; k < 7; ++k) {
             GrafolinSummary* summary = nullptr;
-            times.push_back(bench::timeOnce([&] { summary = create(samples.data(), n); }));
+            creates.push_back(bench::timeOnce([&] { summary = create(samples.data(), n); }));
             dll().DrawSummaryFree(summary);
+            reads.push_back(bench::timeOnce([&] { plainRead(samples.data(), samples.size() * sizeof(samples[0])); }));
         }
-        const double created = bench::median(times);
-        const double read = plainReadMicroseconds(samples.data(), samples.size() * sizeof(samples[0]));
+        const double created = bench::median(creates), read = bench::median(reads);
         std::printf("| %s | %d | %.1f | %.1f | %.2f |\n", label, n, created / 1000, read / 1000, read / created);
         std::fflush(stdout);
     };

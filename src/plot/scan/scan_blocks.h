@@ -25,17 +25,19 @@ struct Int32Lanes {
     using V = __m128i;
     static constexpr std::size_t kLanes = 4;
     static constexpr bool kGaps = false;
-    static constexpr unsigned kMaskBitsPerLane = 4;
     static V load(const Sample* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static V set(std::int32_t v) { return _mm_set1_epi32(v); }
-    static V less(V a, V b) { return _mm_cmplt_epi32(a, b); }
     static V select(V m, V a, V b) { return simd::select(m, a, b); }
     // SSE2 has no 32-bit minimum or maximum: a compare and a choice.
     static V min(V a, V b) { return select(_mm_cmplt_epi32(a, b), a, b); }
     static V max(V a, V b) { return select(_mm_cmpgt_epi32(a, b), a, b); }
     static V equal(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V add(V a, V b) { return _mm_add_epi32(a, b); }
-    static int mask(V a) { return _mm_movemask_epi8(a); }
+    // Two compares' results, a bit a lane, a's lanes first.
+    static std::uint32_t pairMask(V a, V b) {
+        return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(a)) |
+                                          _mm_movemask_ps(_mm_castsi128_ps(b)) << 4);
+    }
     static V foldMin(V a) {
         a = min(_mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)), a);
         return min(_mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)), a);
@@ -56,18 +58,18 @@ struct Int16Ops {
     using V = __m128i;
     static constexpr std::size_t kLanes = 8;
     static constexpr bool kGaps = false;
-    static constexpr unsigned kMaskBitsPerLane = 2;
     static V flipped(const void* p, short flip) {
         return _mm_xor_si128(_mm_loadu_si128(static_cast<const __m128i*>(p)), _mm_set1_epi16(flip));
     }
     static V set(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
-    static V less(V a, V b) { return _mm_cmplt_epi16(a, b); }
     static V select(V m, V a, V b) { return simd::select(m, a, b); }
     static V min(V a, V b) { return _mm_min_epi16(a, b); }
     static V max(V a, V b) { return _mm_max_epi16(a, b); }
     static V equal(V a, V b) { return _mm_cmpeq_epi16(a, b); }
     static V add(V a, V b) { return _mm_add_epi16(a, b); }
-    static int mask(V a) { return _mm_movemask_epi8(a); }
+    // Two compares' results, a bit a lane, a's lanes first: narrowed to
+    // bytes together.
+    static std::uint32_t pairMask(V a, V b) { return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))); }
     static V pairs(V a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)); }
     static V foldMin(V a) {
         a = min(_mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)), a);
@@ -135,16 +137,17 @@ struct Int32Lanes {
     using V = __m256i;
     static constexpr std::size_t kLanes = 8;
     static constexpr bool kGaps = false;
-    static constexpr unsigned kMaskBitsPerLane = 4;
     static V load(const Sample* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static V set(std::int32_t v) { return _mm256_set1_epi32(v); }
-    static V less(V a, V b) { return _mm256_cmpgt_epi32(b, a); }
     static V select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
     static V min(V a, V b) { return _mm256_min_epi32(a, b); }
     static V max(V a, V b) { return _mm256_max_epi32(a, b); }
     static V equal(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static V add(V a, V b) { return _mm256_add_epi32(a, b); }
-    static int mask(V a) { return _mm256_movemask_epi8(a); }
+    static std::uint32_t pairMask(V a, V b) {
+        return static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(a)) |
+                                          _mm256_movemask_ps(_mm256_castsi256_ps(b)) << 8);
+    }
     static V foldMin(V a) {
         a = min(_mm256_permute2x128_si256(a, a, 1), a);
         a = min(_mm256_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)), a);
@@ -164,18 +167,21 @@ struct Int16Ops {
     using V = __m256i;
     static constexpr std::size_t kLanes = 16;
     static constexpr bool kGaps = false;
-    static constexpr unsigned kMaskBitsPerLane = 2;
     static V flipped(const void* p, short flip) {
         return _mm256_xor_si256(_mm256_loadu_si256(static_cast<const __m256i*>(p)), _mm256_set1_epi16(flip));
     }
     static V set(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
-    static V less(V a, V b) { return _mm256_cmpgt_epi16(b, a); }
     static V select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
     static V min(V a, V b) { return _mm256_min_epi16(a, b); }
     static V max(V a, V b) { return _mm256_max_epi16(a, b); }
     static V equal(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
     static V add(V a, V b) { return _mm256_add_epi16(a, b); }
-    static int mask(V a) { return _mm256_movemask_epi8(a); }
+    // Narrowing packs each half of a beside the same half of b; the
+    // permute puts a's lanes first.
+    static std::uint32_t pairMask(V a, V b) {
+        return static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0))));
+    }
     static V pairs(V a) {
         return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
     }

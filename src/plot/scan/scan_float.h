@@ -39,8 +39,7 @@ struct FloatLanes<double> {
     // What the block scans add: compares, a choice by mask, sums (of
     // indices, kept as the lanes' own type), and every lane's extreme.
     static constexpr bool kGaps = true;
-    static constexpr unsigned kMaskBitsPerLane = 1;
-    static V less(V a, V b) { return _mm_cmplt_pd(a, b); }
+    static std::uint32_t pairMask(V a, V b) { return static_cast<std::uint32_t>(mask(a) | mask(b) << kLanes); }
     static V select(V m, V a, V b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
     static V add(V a, V b) { return _mm_add_pd(a, b); }
     static V foldMin(V a) { return min(_mm_shuffle_pd(a, a, 1), a); }
@@ -64,8 +63,7 @@ struct FloatLanes<float> {
     static int mask(V a) { return _mm_movemask_ps(a); }
     static void store(float* to, V a) { _mm_storeu_ps(to, a); }
     static constexpr bool kGaps = true;
-    static constexpr unsigned kMaskBitsPerLane = 1;
-    static V less(V a, V b) { return _mm_cmplt_ps(a, b); }
+    static std::uint32_t pairMask(V a, V b) { return static_cast<std::uint32_t>(mask(a) | mask(b) << kLanes); }
     static V select(V m, V a, V b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
     static V add(V a, V b) { return _mm_add_ps(a, b); }
     static V foldMin(V a) {
@@ -112,8 +110,7 @@ struct FloatLanes<double> {
     static int mask(V a) { return _mm256_movemask_pd(a); }
     static void store(double* to, V a) { _mm256_storeu_pd(to, a); }
     static constexpr bool kGaps = true;
-    static constexpr unsigned kMaskBitsPerLane = 1;
-    static V less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static std::uint32_t pairMask(V a, V b) { return static_cast<std::uint32_t>(mask(a) | mask(b) << kLanes); }
     static V select(V m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
     static V add(V a, V b) { return _mm256_add_pd(a, b); }
     static V foldMin(V a) {
@@ -143,8 +140,7 @@ struct FloatLanes<float> {
     static int mask(V a) { return _mm256_movemask_ps(a); }
     static void store(float* to, V a) { _mm256_storeu_ps(to, a); }
     static constexpr bool kGaps = true;
-    static constexpr unsigned kMaskBitsPerLane = 1;
-    static V less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+    static std::uint32_t pairMask(V a, V b) { return static_cast<std::uint32_t>(mask(a) | mask(b) << kLanes); }
     static V select(V m, V a, V b) { return _mm256_blendv_ps(b, a, m); }
     static V add(V a, V b) { return _mm256_add_ps(a, b); }
     static V foldMin(V a) {

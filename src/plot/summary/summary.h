@@ -17,11 +17,13 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 #include "plot/record_bound.h"
 #include "plot/scan/scan_kernels.h"
@@ -53,10 +55,18 @@ public:
             for (int k = 1; k < l; ++k) groups_[k - 1].trim(memory, entriesBelow(oldCount, k));
             return false;
         }
-        workOutBlocks(kernels, samples, entriesBelow(oldCount, 0), entriesBelow(newCount, 0));
-        for (int l = 1; l < kSummaryLevels; ++l) {
-            for (std::int32_t e = entriesBelow(oldCount, l); e < entriesBelow(newCount, l); ++e) refold(l, e);
+        // The blocks a batch at a time, and the groups of each batch folded
+        // while its entries are still in the cache.
+        const std::int32_t lastBlock = entriesBelow(newCount, 0);
+        std::int32_t groupsDone = entriesBelow(oldCount, 1);
+        for (std::int32_t lo = entriesBelow(oldCount, 0); lo < lastBlock;) {
+            const std::int32_t hi = lastBlock - lo > kFoldBatch ? lo + kFoldBatch : lastBlock;
+            workOutBlocks(kernels, samples, lo, hi);
+            refold(1, groupsDone, hi / kSummaryFanOut);
+            groupsDone = hi / kSummaryFanOut;
+            lo = hi;
         }
+        for (int l = 2; l < kSummaryLevels; ++l) refold(l, entriesBelow(oldCount, l), entriesBelow(newCount, l));
         samples_.store(samples, std::memory_order_relaxed);
         count_.store(newCount, std::memory_order_release);
         return true;
@@ -81,7 +91,7 @@ public:
             lo /= kSummaryFanOut;
             hi /= kSummaryFanOut;
             if (hi >= entriesBelow(count, l)) hi = entriesBelow(count, l) - 1;
-            for (std::int64_t e = lo; e <= hi; ++e) refold(l, static_cast<std::int32_t>(e));
+            refold(l, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi + 1));
         }
         return true;
     }
@@ -93,6 +103,10 @@ public:
     }
 
 private:
+    // Blocks an append scans before it folds their groups: their entries
+    // (at most 24 KB) stay in the cache until the fold reads them.
+    static constexpr std::int32_t kFoldBatch = 64 * kSummaryFanOut;
+
     using SummaryQueries<Sample>::samples_;
     using SummaryQueries<Sample>::count_;
     using SummaryQueries<Sample>::blocks_;
@@ -106,24 +120,72 @@ private:
         });
     }
 
-    // Entry e of the level above `below`, folding kSummaryFanOut of its
-    // entries, which cover childSpan samples each.
-    template <typename Below>
-    static GroupEntry<Sample> folded(const Below& below, std::int32_t e, std::int64_t childSpan) {
-        const auto& first = below.at(e * kSummaryFanOut);
-        GroupEntry<Sample> group{first.least, first.greatest, first.leastAt, first.greatestAt};
-        for (std::int32_t k = 1; k < kSummaryFanOut; ++k) {
-            const auto& child = below.at(e * kSummaryFanOut + k);
-            const auto offset = static_cast<std::uint32_t>(k * childSpan);
-            keepLeast(group.least, group.leastAt, child.least, offset + child.leastAt);
-            keepGreatest(group.greatest, group.greatestAt, child.greatest, offset + child.greatestAt);
+    // Entries lo .. to - 1 of level l (l >= 1) worked out again from the
+    // level below, each folding kSummaryFanOut of its entries: both levels
+    // walked a chunk's run at a time, as their entries lie side by side.
+    void refold(int l, std::int32_t lo, std::int32_t to) {
+        if (lo >= to) return;
+        if (l == 1) {
+            fold(blocks_, groups_[0], lo, to, summarySpan(0));
+        } else {
+            fold(groups_[l - 2], groups_[l - 1], lo, to, summarySpan(l - 1));
         }
-        return group;
     }
 
-    // Entry e of level l (l >= 1) worked out again from the level below.
-    void refold(int l, std::int32_t e) {
-        groups_[l - 1].at(e) = l == 1 ? folded(blocks_, e, summarySpan(0)) : folded(groups_[l - 2], e, summarySpan(l - 1));
+    // a if take, else b, without a branch: which child holds a group's
+    // extreme is data, and mispredicted branches would cost the fold more
+    // than its reads.
+    template <typename T>
+    static T chosen(bool take, T a, T b) {
+        if constexpr (std::is_floating_point_v<T>) {
+            using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+            return std::bit_cast<T>(chosen(take, std::bit_cast<Bits>(a), std::bit_cast<Bits>(b)));
+        } else {
+            using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+            const Bits all = Bits{0} - static_cast<Bits>(take);
+            return static_cast<T>((static_cast<Bits>(a) & all) | (static_cast<Bits>(b) & ~all));
+        }
+    }
+
+    template <typename Below>
+    static void fold(const Below& below, SummaryLevel<GroupEntry<Sample>>& above, std::int32_t lo, std::int32_t to,
+                     std::int64_t childSpan) {
+        above.fill(lo, to, [&](std::int32_t first, GroupEntry<Sample>* entries, std::int32_t n) {
+            for (std::int32_t e = 0; e < n; ++e) entries[e] = folded(below, first + e, childSpan);
+        });
+    }
+
+    // Entry e of the level above `below`, folding kSummaryFanOut of its
+    // entries, which cover childSpan samples each. They lie side by side
+    // unless a chunk of the level below ends among them.
+    template <typename Below>
+    static GroupEntry<Sample> folded(const Below& below, std::int32_t e, std::int64_t childSpan) {
+        const std::int32_t base = e * kSummaryFanOut;
+        const auto* children = &below.at(base);
+        if (&below.at(base + kSummaryFanOut - 1) == children + (kSummaryFanOut - 1)) {
+            return foldedChildren(childSpan, [&](std::int32_t k) -> const auto& { return children[k]; });
+        }
+        return foldedChildren(childSpan, [&](std::int32_t k) -> const auto& { return below.at(base + k); });
+    }
+
+    // The fold of child(0) .. child(kSummaryFanOut - 1), kept in locals, so
+    // that nothing waits on memory from one child to the next.
+    template <typename Child>
+    static GroupEntry<Sample> foldedChildren(std::int64_t childSpan, Child child) {
+        const auto& first = child(0);
+        Sample least = first.least, greatest = first.greatest;
+        std::uint32_t leastAt = first.leastAt, greatestAt = first.greatestAt;
+        for (std::int32_t k = 1; k < kSummaryFanOut; ++k) {
+            const auto& next = child(k);
+            const auto offset = static_cast<std::uint32_t>(k * childSpan);
+            const bool lower = next.least < least || isGap(next.least);
+            const bool higher = next.greatest > greatest || isGap(next.greatest);
+            least = chosen(lower, next.least, least);
+            leastAt = chosen(lower, offset + next.leastAt, leastAt);
+            greatest = chosen(higher, next.greatest, greatest);
+            greatestAt = chosen(higher, offset + next.greatestAt, greatestAt);
+        }
+        return {least, greatest, leastAt, greatestAt};
     }
 };
 
