@@ -20,7 +20,7 @@
  *     _DrawGraph16sSummary@48  _DrawSummary16sCreate@8  _DrawGraph32f@52
  *     _DrawGraph32fPeaks@52  _DrawGraph32fSummary@56  _DrawSummary32fCreate@8
  *     _DrawGraph64f@52  _DrawGraph64fPeaks@52  _DrawGraph64fSummary@56
- *     _DrawSummary64fCreate@8  _DrawViewExtremes@44
+ *     _DrawSummary64fCreate@8  _DrawViewExtremes@44  _CreateAPMFileW@24
  *
  * A C or C++ compiler for 32-bit x86 Windows produces exactly those names
  * from the declarations below, so linking with the import library binds them
@@ -87,9 +87,9 @@
  * that test it), GRAFOLIN_VERSION_NUMBER major * 1000000 + minor * 1000 +
  * patch. */
 #define GRAFOLIN_VERSION_MAJOR 0
-#define GRAFOLIN_VERSION_MINOR 5
+#define GRAFOLIN_VERSION_MINOR 6
 #define GRAFOLIN_VERSION_PATCH 0
-#define GRAFOLIN_VERSION_STRING "0.5.0"
+#define GRAFOLIN_VERSION_STRING "0.6.0"
 #define GRAFOLIN_VERSION \
     (GRAFOLIN_VERSION_MAJOR * 10000 + GRAFOLIN_VERSION_MINOR * 100 + GRAFOLIN_VERSION_PATCH)
 #define GRAFOLIN_VERSION_NUMBER \
@@ -333,10 +333,11 @@ int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
  *
  *   metafile   HENHMETAFILE to save; it stays the caller's and is never
  *              deleted
- *   fileName   path of the file, ANSI code page, up to MAX_PATH - 1
- *              characters, its folder (up to and including the last
- *              separator) at most MAX_PATH - 14; created, or replaced
- *              when it exists
+ *   fileName   path of the file in the ANSI code page, converted to UTF-16
+ *              as the platform's ANSI calls convert it and then saved as
+ *              CreateAPMFileW saves it: up to MAX_PATH - 1 UTF-16 units,
+ *              its folder (up to and including the last separator) at
+ *              most MAX_PATH - 14; created, or replaced when it exists
  *   left, top, the bounding box stored in the header, in metafile units,
  *   right,     as given (not checked or reordered)
  *   bottom
@@ -372,6 +373,22 @@ int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offsetY);
  */
 int32_t GRAFOLIN_CALL CreateAPMFile(void *metafile, const char *fileName, short left, short top,
                                     short right, short bottom);
+
+/*
+ * CreateAPMFileW (_CreateAPMFileW@24): CreateAPMFile with the file name in
+ * UTF-16 (wchar_t), handed to the platform's wide calls whole, so that any
+ * name the file system takes can be saved, whatever the ANSI code page: a
+ * user folder in Korean, a name with "é". The limits count UTF-16 units:
+ * the name up to MAX_PATH - 1, its folder (up to and including the last
+ * separator) at most MAX_PATH - 14, a "\\?\" prefix included; the prefix
+ * does not lift them, because the temporary file is named in that folder by
+ * GetTempFileNameW, which takes no longer one. Everything else is
+ * CreateAPMFile's: the result, the refusals, the never-destroyed file, the
+ * devices written directly, and saves racing to one name (the two entries'
+ * saves to one name commit one at a time alike).
+ */
+int32_t GRAFOLIN_CALL CreateAPMFileW(void *metafile, const wchar_t *fileName, short left, short top,
+                                     short right, short bottom);
 
 /*
  * GrafolinVersion (_GrafolinVersion@0): the version of the loaded module,

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a command needs when they are missing.
-# usage: deps.sh kit    the DLL kit: CMake and the MinGW-w64 cross compilers
+# usage: deps.sh kit    the DLL kit and its packages: CMake, the MinGW-w64
+#                       cross compilers, mono's C# compiler and mscorlib and
+#                       zip (the NuGet package), Node.js with npm when npm is
+#                       missing (the npm package)
 #        deps.sh demo   the kit, and Wine and libwmf (an independent metafile
 #                       reader, with its fonts) to run the demo
 #        deps.sh test   what the demo needs, and g++, GoogleTest, clang with
 #                       its sanitizer and libFuzzer runtimes, Free Pascal with
 #                       its sources (the Pascal host's cross compilers are built
-#                       from them), mono's C# compiler (for the C# host, which
-#                       runs on .NET for Windows from npm), and Node.js with npm
-#                       when npm is missing
+#                       from them), pkg-config (the kit's pkg-config files)
+#                       and unzip (the NuGet package, as the C# host takes it)
 #        deps.sh bench  what the tests need, and Google Benchmark
 #
 # As root it installs through apt-get; otherwise through sudo when sudo needs
 # no password, and failing that it prints the line to run.
 set -euo pipefail
 
-packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64)
+packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mono-mcs libmono-corlib4.5-dll zip)
+# A Node.js of the machine's own (with its npm) is used as it is.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 # The fonts are only recommended by Wine, and installs here skip recommends.
 demo_packages=(wine wine64 wine32:i386 fonts-wine fonts-liberation libwmf-bin gsfonts)
 case ${1:-test} in
@@ -24,9 +28,7 @@ case ${1:-test} in
   # Free Pascal: the amd64 packages by name, never the i386 fp-compiler,
   # which on this system would remove gcc, g++ and clang.
   test) packages+=("${demo_packages[@]}" g++ libgtest-dev clang libclang-rt-14-dev
-                   fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2 mono-mcs)
-        # A Node.js of the machine's own (with its npm) is used as it is.
-        command -v npm >/dev/null 2>&1 || packages+=(nodejs npm) ;;
+                   fp-compiler-3.2.2 fp-utils-3.2.2 fpc-source-3.2.2 pkgconf unzip) ;;
   bench) packages+=("${demo_packages[@]}" g++ libgtest-dev libbenchmark-dev) ;;
   *) echo "usage: $0 kit|demo|test|bench" >&2; exit 2 ;;
 esac

@@ -19,7 +19,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "common/int_point.h"
 #include "metafile/placeable_header.h"
@@ -45,10 +44,12 @@ inline constexpr std::size_t kMaxPath = 260;
 inline constexpr std::size_t kMaxTemporaryFolder = kMaxPath - 14;
 
 // The OS seam of the writer: one member per platform call, so a fake can
-// fail any one of them.
+// fail any one of them. File names are strings of Os::NameChar (UTF-16
+// units for the Windows binding), whole from the caller to the platform.
 template <typename Os>
 concept WriterOs = requires(Os os, OsHandle h, DevicePoint& point, unsigned char* buffer, const void* data,
-                            const char* name, char* path, std::uint32_t size, std::uint32_t& written, int mode) {
+                            const typename Os::NameChar* name, typename Os::NameChar* path, std::uint32_t size,
+                            std::uint32_t& written, int mode) {
     { os.getScreenDC() } -> std::same_as<OsHandle>;
     os.releaseScreenDC(h);
     { os.setMapMode(h, mode) } -> std::convertible_to<int>;  // the previous mode
@@ -170,7 +171,7 @@ private:
 template <WriterOs Os>
 class TemporaryFile {
 public:
-    TemporaryFile(Os& os, const char* name) : os_(os), name_(name) {}
+    TemporaryFile(Os& os, const typename Os::NameChar* name) : os_(os), name_(name) {}
     ~TemporaryFile() {
         if (!present_) return;
         if (os_.deleteFile(name_)) return;
@@ -180,12 +181,12 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    const char* name() const { return name_; }
+    const typename Os::NameChar* name() const { return name_; }
     void leave() { present_ = false; }
 
 private:
     Os& os_;
-    const char* name_;
+    const typename Os::NameChar* name_;
     bool present_ = true;
 };
 
@@ -195,36 +196,38 @@ private:
 // "C:a.apm", "." for a bare name. False for a path of MAX_PATH characters
 // or more, and for a folder longer than the temporary-name call takes
 // (beyond it the call makes a name that does not fit its buffer).
-inline bool folderOf(const char* path, char (&folder)[kMaxPath]) {
+template <typename Char>
+bool folderOf(const Char* path, Char (&folder)[kMaxPath]) {
     std::size_t cut = 0;
     bool drive = false;
-    for (std::size_t i = 0; path[i] != '\0'; ++i) {
+    for (std::size_t i = 0; path[i] != 0; ++i) {
         if (i + 1 >= kMaxPath) return false;
         if (path[i] == '\\' || path[i] == '/') cut = i + 1, drive = false;
         if (i == 1 && path[i] == ':') cut = 2, drive = true;
     }
     if (cut == 0) {
-        std::memcpy(folder, ".", 2);
+        folder[0] = '.';
+        folder[1] = 0;
         return true;
     }
     if (cut + (drive ? 1 : 0) > kMaxTemporaryFolder) return false;
-    std::memcpy(folder, path, cut);
+    for (std::size_t i = 0; i < cut; ++i) folder[i] = path[i];
     if (drive) {
         folder[cut++] = '.';
     } else {
         folder[cut - 1] = '\\';
     }
-    folder[cut] = '\0';
+    folder[cut] = 0;
     return true;
 }
 
 // The whole file under a temporary name beside the requested one, then one
 // move onto that name.
 template <WriterOs Os>
-std::int32_t replaceWhole(Os& os, const char* fileName, const PlaceableHeaderBytes& header, const unsigned char* bits,
-                          std::uint32_t size) {
-    char folder[kMaxPath];
-    char tempName[kMaxPath];
+std::int32_t replaceWhole(Os& os, const typename Os::NameChar* fileName, const PlaceableHeaderBytes& header,
+                          const unsigned char* bits, std::uint32_t size) {
+    typename Os::NameChar folder[kMaxPath];
+    typename Os::NameChar tempName[kMaxPath];
     // A folder where no new file can be made fails here, though it might
     // let the old file be written in place: that would not be a safe save.
     if (!folderOf(fileName, folder) || !os.tempFileIn(folder, tempName)) return 0;
@@ -266,7 +269,8 @@ std::int32_t replaceWhole(Os& os, const char* fileName, const PlaceableHeaderByt
 
 // Returns 1 when the header and the whole metafile were written, 0 otherwise.
 template <WriterOs Os>
-std::int32_t writePlaceableMetafile(Os& os, OsHandle metafile, const char* fileName, const PlaceableBox& box) {
+std::int32_t writePlaceableMetafile(Os& os, OsHandle metafile, const typename Os::NameChar* fileName,
+                                    const PlaceableBox& box) {
     if (metafile == nullptr || fileName == nullptr) return 0;
 
     detail::ScreenContext<Os> screen(os);

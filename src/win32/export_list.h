@@ -12,8 +12,10 @@ GRAFOLIN_EXPORT(DrawGraph2, 44)
 GRAFOLIN_EXPORT(DrawSetReso, 8)
 GRAFOLIN_EXPORT(DrawSetOffset, 8)
 
-// Saving an enhanced metafile as a placeable metafile file.
+// Saving an enhanced metafile as a placeable metafile file, under an ANSI
+// or a UTF-16 name.
 GRAFOLIN_EXPORT(CreateAPMFile, 24)
+GRAFOLIN_EXPORT(CreateAPMFileW, 24)
 
 // Peak-preserving traces: the picture of every sample in view.
 GRAFOLIN_EXPORT(DrawGraphPeaks, 44)

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <cwchar>
 
 #include "metafile/apm_writer.h"
 #include "module_setup.h"
@@ -16,8 +16,12 @@ static_assert(kNoFile == INVALID_FILE_ATTRIBUTES && kDirectoryAttribute == FILE_
                   kCharacterFileType == FILE_TYPE_CHAR && kPipeFileType == FILE_TYPE_PIPE && kMaxPath == MAX_PATH,
               "the writer's file constants must be the platform's");
 
+// Every name the writer hands over is UTF-16, and only the wide calls see
+// it: a name outside the ANSI code page reaches the file system whole.
 class Win32Os {
 public:
+    using NameChar = wchar_t;
+
     OsHandle getScreenDC() { return GetDC(nullptr); }
     void releaseScreenDC(OsHandle screen) { ReleaseDC(nullptr, dc(screen)); }
     int setMapMode(OsHandle screen, int mode) { return SetMapMode(dc(screen), mode); }
@@ -39,32 +43,32 @@ public:
 
     // kNoFile only when nothing has the name; a name whose attributes cannot
     // be read (access denied, say) counts as a file that is there.
-    std::uint32_t fileAttributes(const char* name) {
-        const DWORD attributes = GetFileAttributesA(name);
+    std::uint32_t fileAttributes(const wchar_t* name) {
+        const DWORD attributes = GetFileAttributesW(name);
         if (attributes != INVALID_FILE_ATTRIBUTES) return attributes;
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kNoFile : FILE_ATTRIBUTE_NORMAL;
     }
     // For writing without truncating, sharing everything, so that a device
     // or a pipe can be told from a disk file before anything is written.
-    OsHandle openExisting(const char* name) {
-        return handleOrNull(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    OsHandle openExisting(const wchar_t* name) {
+        return handleOrNull(CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     int fileType(OsHandle file) { return static_cast<int>(GetFileType(file)); }
     // The folder is at most MAX_PATH - 14 characters (the writer checks),
     // so the name made fits; a result without its terminating NUL is
     // refused all the same rather than used as a string.
-    bool tempFileIn(const char* folder, char* name) {
+    bool tempFileIn(const wchar_t* folder, wchar_t* name) {
         name[MAX_PATH - 1] = '\0';
-        if (GetTempFileNameA(folder, "gfl", 0, name) == 0) return false;
-        return std::memchr(name, '\0', MAX_PATH) != nullptr;
+        if (GetTempFileNameW(folder, L"gfl", 0, name) == 0) return false;
+        return std::wmemchr(name, L'\0', MAX_PATH) != nullptr;
     }
 
-    // Create or truncate for writing. CreateFileA takes any name up to
+    // Create or truncate for writing. CreateFileW takes any name up to
     // MAX_PATH - 1 characters, where OpenFile stops at 127.
-    OsHandle createFile(const char* name) {
-        return handleOrNull(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+    OsHandle createFile(const wchar_t* name) {
+        return handleOrNull(CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     bool writeFile(OsHandle file, const void* data, std::uint32_t size, std::uint32_t& written) {
@@ -78,9 +82,9 @@ public:
     // Opened for deletion with every kind of sharing, and closed at once:
     // only a handle that does not share deletion makes that fail with a
     // sharing violation.
-    bool heldWithoutDeleteSharing(const char* name) {
+    bool heldWithoutDeleteSharing(const wchar_t* name) {
         const Holding one(fileCommitLock());  // never while another save's replace or move runs
-        HANDLE probe = CreateFileA(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        HANDLE probe = CreateFileW(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe != INVALID_HANDLE_VALUE) {
             CloseHandle(probe);
@@ -88,25 +92,25 @@ public:
         }
         return GetLastError() == ERROR_SHARING_VIOLATION;
     }
-    // ReplaceFileA keeps the replaced file's attributes and security. It is
+    // ReplaceFileW keeps the replaced file's attributes and security. It is
     // given full paths: some implementations (this Wine's) refuse relative
     // ones as an invalid folder.
-    bool replaceFile(const char* target, const char* replacement) {
-        char fullTarget[MAX_PATH], fullReplacement[MAX_PATH];
-        const DWORD t = GetFullPathNameA(target, MAX_PATH, fullTarget, nullptr);
-        const DWORD r = GetFullPathNameA(replacement, MAX_PATH, fullReplacement, nullptr);
+    bool replaceFile(const wchar_t* target, const wchar_t* replacement) {
+        wchar_t fullTarget[MAX_PATH], fullReplacement[MAX_PATH];
+        const DWORD t = GetFullPathNameW(target, MAX_PATH, fullTarget, nullptr);
+        const DWORD r = GetFullPathNameW(replacement, MAX_PATH, fullReplacement, nullptr);
         const bool full = t > 0 && t < MAX_PATH && r > 0 && r < MAX_PATH;
         const Holding one(fileCommitLock());
-        return ReplaceFileA(full ? fullTarget : target, full ? fullReplacement : replacement, nullptr,
+        return ReplaceFileW(full ? fullTarget : target, full ? fullReplacement : replacement, nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
     }
-    bool moveFile(const char* from, const char* to) {
+    bool moveFile(const wchar_t* from, const wchar_t* to) {
         const Holding one(fileCommitLock());
-        return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+        return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
     }
-    bool deleteFile(const char* name) { return DeleteFileA(name) != FALSE; }
-    OsHandle openToDelete(const char* name) {
-        return handleOrNull(CreateFileA(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    bool deleteFile(const wchar_t* name) { return DeleteFileW(name) != FALSE; }
+    OsHandle openToDelete(const wchar_t* name) {
+        return handleOrNull(CreateFileW(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     }
 

@@ -4,7 +4,9 @@
 // the old file byte for byte; no temporary file is left either way; every
 // acquired resource released exactly once; no temporary name is asked for
 // in a folder longer than the platform takes, whatever the name's length
-// (names are drawn around MAX_PATH characters, folders around MAX_PATH - 14).
+// (names are drawn around MAX_PATH characters, folders around MAX_PATH - 14),
+// in plain characters or in UTF-16 units beyond ASCII, one of them with a
+// backslash's low byte (U+015C).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,10 +24,11 @@ namespace {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+template <typename Os>
+void fuzzSave(grafolin::fuzz::FuzzInput& in, typename Os::NameChar folderUnit, typename Os::NameChar nameUnit) {
     using namespace grafolin;
-    fuzz::FuzzInput in(data, size);
-    test::FakeOs os;
+    using String = typename Os::String;
+    Os os;
     os.metafileSize = in.below(5000);
     os.tenInchesX = in.take<std::int32_t>();
     const PlaceableBox box{in.take<std::int16_t>(), in.take<std::int16_t>(), in.take<std::int16_t>(),
@@ -45,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
     const std::vector<unsigned char> old = {'o', 'l', 'd'};
-    std::string name = "out.apm";
+    String name = Os::widened("out.apm");
     if (in.below(2) == 0) {
         const std::size_t folder = kMaxTemporaryFolder - 8 + in.below(16);  // separator included
         const std::size_t length = folder + 1 + in.below(kMaxPath + 8 - folder);
-        name = std::string(folder - 1, 'd') + "\\" + std::string(length - folder, 'n');
+        name = String(folder - 1, folderUnit) + Os::widened("\\") + String(length - folder, nameUnit);
     }
     os.files[name] = old;
 
@@ -64,12 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto header = placeableHeader(box, unitsPerInch(os.tenInchesX));
         std::vector<unsigned char> expected(header.begin(), header.end());
         // The metafile is as long as the size query said.
-        for (std::uint32_t i = 0; i < os.sizeReported; ++i) expected.push_back(test::FakeOs::patternByte(i));
+        for (std::uint32_t i = 0; i < os.sizeReported; ++i) expected.push_back(Os::patternByte(i));
         if (os.files[name] != expected) fail("1 returned but the file is not header and metafile in full");
         if (os.sizeReported == 0) fail("1 returned for an empty metafile");
     }
     if (result == 0 && os.files[name] != old) fail("a failed save changed the old file");
     // Only when both ways of removing it failed may the temporary file stay.
     if (os.temporaries() != 0 && !(removalFailed && fallbackFailed)) fail("a temporary file was left behind");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    grafolin::fuzz::FuzzInput in(data, size);
+    if (in.below(2) == 0) {
+        fuzzSave<grafolin::test::FakeOs>(in, 'd', 'n');
+    } else {
+        fuzzSave<grafolin::test::WideFakeOs>(in, u'\u03b4', u'\u015c');
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
-// _CreateAPMFile@24 with real files: the header, the body against the host's
-// own conversion, replacing an existing file, and the ways a save fails.
+// _CreateAPMFile@24 and _CreateAPMFileW@24 with real files: the header, the
+// body against the host's own conversion, replacing an existing file, names
+// beyond the ANSI code page, and the ways a save fails.
 #include <windows.h>
 
 #include <cstdint>
@@ -60,9 +61,9 @@ std::uint16_t word(const std::vector<unsigned char>& bytes, std::size_t at) {
     return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
-// Checks a saved file: header fields, checksum and body.
-void checkSavedFile(const std::string& name, HENHMETAFILE metafile, const std::int16_t box[4]) {
-    const auto file = readFile(name);
+// Checks a saved file's bytes: header fields, checksum and body.
+void checkSavedBytes(const std::vector<unsigned char>& file, const std::string& name, HENHMETAFILE metafile,
+                     const std::int16_t box[4]) {
     const auto body = hostConversion(metafile);
     CHECK(!body.empty());
     CHECK_EQ_WHY(file.size(), 22 + body.size(), name);
@@ -76,6 +77,10 @@ void checkSavedFile(const std::string& name, HENHMETAFILE metafile, const std::i
     for (std::size_t at = 0; at < 20; at += 2) checksum ^= word(file, at);
     CHECK_EQ(word(file, 20), checksum);
     CHECK(std::equal(body.begin(), body.end(), file.begin() + 22));
+}
+
+void checkSavedFile(const std::string& name, HENHMETAFILE metafile, const std::int16_t box[4]) {
+    checkSavedBytes(readFile(name), name, metafile, box);
 }
 
 HOSTED_TEST(apm, SavesTheHeaderAndTheHostsOwnConversion) {
@@ -163,6 +168,110 @@ HOSTED_TEST(apm, ATargetHeldOpenWithoutDeleteSharingStaysAsItWas) {
     CHECK_EQ(dll().CreateAPMFile(metafile, name.c_str(), 0, 0, 10, 10), 1);
     const std::int16_t box[4] = {0, 0, 10, 10};
     checkSavedFile(name, metafile, box);
+    DeleteEnhMetaFile(metafile);
+}
+
+// A file named in UTF-16, read whole; empty when it cannot be opened.
+std::vector<unsigned char> readWideFile(const std::wstring& name) {
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::vector<unsigned char> bytes(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    if (!bytes.empty() && (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                           read != bytes.size())) {
+        bytes.clear();
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+// The entries of a folder named in UTF-16, apart from . and ..; with
+// clear, its files are removed first.
+int wideEntriesIn(const std::wstring& folder, bool clear = false) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do {
+        const std::wstring entry = found.cFileName;
+        if (entry == L"." || entry == L"..") continue;
+        if (clear && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            DeleteFileW((folder + L"\\" + entry).c_str())) {
+            continue;
+        }
+        ++count;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return count;
+}
+
+HOSTED_TEST(apm, NamesInGreekChineseAndWithAccentsAreSavedWholeByTheWideEntry) {
+    HENHMETAFILE metafile = traceMetafile();
+    const std::int16_t box[4] = {0, 0, 100, 100};
+    struct Case {
+        const char* why;
+        const wchar_t* folder;
+        const wchar_t* file;
+    };
+    const Case cases[] = {
+        {"Greek", L"\u0394\u03b5\u03b4\u03bf\u03bc\u03ad\u03bd\u03b1",
+         L"\u03b4\u03b9\u03ac\u03b3\u03c1\u03b1\u03bc\u03bc\u03b1.apm"},
+        {"Chinese", L"\u56fe\u8868", L"\u6570\u636e.apm"},
+        {"accents", L"caf\u00e9", L"cr\u00e8me br\u00fbl\u00e9e.apm"},
+    };
+    for (const Case& c : cases) {
+        CreateDirectoryW(c.folder, nullptr);
+        wideEntriesIn(c.folder, true);
+        const std::wstring name = std::wstring(c.folder) + L"\\" + c.file;
+        HANDLE old = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        CHECK_EQ_WHY(old != INVALID_HANDLE_VALUE, true, c.why);
+        DWORD written = 0;
+        WriteFile(old, std::string(50000, 'o').data(), 50000, &written, nullptr);
+        CloseHandle(old);
+        for (const char* how : {"replacing a longer file", "replacing its own"}) {
+            const std::string why = std::string(c.why) + ", " + how;
+            CHECK_EQ_WHY(dll().CreateAPMFileW(metafile, name.c_str(), 0, 0, 100, 100), 1, why);
+            checkSavedBytes(readWideFile(name), why, metafile, box);
+            CHECK_EQ_WHY(wideEntriesIn(c.folder), 1, why + ": the file and nothing else");
+        }
+        wideEntriesIn(c.folder, true);
+        CHECK_EQ_WHY(dll().CreateAPMFileW(metafile, name.c_str(), 0, 0, 100, 100), 1, std::string(c.why) + ", new");
+        checkSavedBytes(readWideFile(name), c.why, metafile, box);
+        CHECK_EQ_WHY(wideEntriesIn(c.folder), 1, std::string(c.why) + ", new: the file and nothing else");
+    }
+    CHECK_EQ(dll().CreateAPMFileW(metafile, nullptr, 0, 0, 10, 10), 0);
+    CHECK_EQ(dll().CreateAPMFileW(nullptr, L"null_metafile_w.apm", 0, 0, 10, 10), 0);
+    CHECK(!exists("null_metafile_w.apm"));
+    CHECK_EQ(dll().CreateAPMFileW(metafile, L"no_such_folder_w\\x.apm", 0, 0, 10, 10), 0);
+    CHECK(!exists("no_such_folder_w"));
+    DeleteEnhMetaFile(metafile);
+}
+
+HOSTED_TEST(apm, ANameTheAnsiCodePageCannotHoldIsSavedWideAndRefusedCleanlyAnsi) {
+    HENHMETAFILE metafile = traceMetafile();
+    const std::int16_t box[4] = {0, 0, 10, 10};
+    const std::wstring folder = L"ansi_or_not";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    wideEntriesIn(folder, true);
+    const std::wstring name = folder + L"\\\u6570\u636e_\u03b4.apm";
+    char ansi[MAX_PATH];
+    BOOL lossy = FALSE;
+    CHECK(WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, MAX_PATH, nullptr, &lossy) > 0);
+    std::printf("  ANSI code page %u: the name %s\n", GetACP(), lossy ? "does not fit it" : "fits it");
+    if (lossy) {
+        // The code page's best fit names another file, and one no file
+        // system takes ("?"): refused, with nothing made.
+        CHECK_EQ(dll().CreateAPMFile(metafile, ansi, 0, 0, 10, 10), 0);
+        CHECK_EQ_WHY(wideEntriesIn(folder), 0, "nothing made, no temporary file");
+    } else {
+        // A code page that holds it (UTF-8): the ANSI entry saves the same file.
+        CHECK_EQ(dll().CreateAPMFile(metafile, ansi, 0, 0, 10, 10), 1);
+        checkSavedBytes(readWideFile(name), "through the ANSI entry", metafile, box);
+        wideEntriesIn(folder, true);
+    }
+    CHECK_EQ(dll().CreateAPMFileW(metafile, name.c_str(), 0, 0, 10, 10), 1);
+    checkSavedBytes(readWideFile(name), "through the wide entry", metafile, box);
+    CHECK_EQ_WHY(wideEntriesIn(folder), 1, "the file and nothing else");
     DeleteEnhMetaFile(metafile);
 }
 

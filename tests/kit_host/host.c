@@ -110,6 +110,9 @@ int main(void) {
 
     check(CreateAPMFile(metafile, "kit_host.apm", 0, 0, 400, 200) == 1, "CreateAPMFile saves the file");
     check(GetEnhMetaFileBits(metafile, 0, NULL) > 0, "the metafile stays the caller's");
+    check(CreateAPMFileW(metafile, L"kit_host_\u00e9\u03b4\u56fe.apm", 0, 0, 400, 200) == 1 &&
+              GetFileAttributesW(L"kit_host_\u00e9\u03b4\u56fe.apm") != INVALID_FILE_ATTRIBUTES,
+          "CreateAPMFileW saves the file under its UTF-16 name");
     DeleteEnhMetaFile(metafile);
     free(table);
 

@@ -40,8 +40,15 @@ enum class FaultPoint {
 // A write replaced by this result fails outright (WriteFile returns FALSE).
 inline constexpr std::uint32_t kFailedWrite = 0xFFFFFFFFu;
 
-class FakeOs {
+// Names are strings of Char: char, or char16_t as the Windows binding's
+// UTF-16 names.
+template <typename Char>
+class BasicFakeOs {
 public:
+    using NameChar = Char;
+    using String = std::basic_string<Char>;
+
+
     // The metafile the fake converts: this many bytes of a fixed pattern.
     std::uint32_t metafileSize = 40;
     // The screen's x in pixels for ten inches.
@@ -58,13 +65,13 @@ public:
     // Blocks larger than this cannot be had, as on a real system.
     static constexpr std::uint32_t kLargestBlock = 1u << 24;
 
-    std::map<std::string, std::vector<unsigned char>> files;
-    std::set<std::string> readOnly;    // files that cannot be written, replaced or removed
-    std::set<std::string> heldOpen;    // files another handle holds without delete sharing
-    std::set<std::string> folders;     // names that are folders
-    std::set<std::string> devices;     // names that are character devices
+    std::map<String, std::vector<unsigned char>> files;
+    std::set<String> readOnly;    // files that cannot be written, replaced or removed
+    std::set<String> heldOpen;    // files another handle holds without delete sharing
+    std::set<String> folders;     // names that are folders
+    std::set<String> devices;     // names that are character devices
     std::vector<unsigned char> deviceOutput;
-    std::string folderAsked;  // the folder the last temporary name was asked for
+    String folderAsked;  // the folder the last temporary name was asked for
     bool overlongFolderAsked = false;  // a temporary name asked for in a folder the platform cannot take
 
     int fallibleCalls = 0;  // how many fallible calls were made
@@ -77,7 +84,9 @@ public:
     bool anyCall = false;
 
     static unsigned char patternByte(std::uint32_t i) { return static_cast<unsigned char>((i * 7 + 3) & 0xFF); }
-    static bool isTemporary(const std::string& name) { return name.find("gfl") != std::string::npos; }
+    static bool isTemporary(const String& name) { return name.find(widened("gfl")) != String::npos; }
+    // A plain ASCII text as a name.
+    static String widened(const std::string& text) { return String(text.begin(), text.end()); }
 
     // Everything acquired was released, and exactly once.
     bool releasedAll() const {
@@ -133,34 +142,34 @@ public:
     void globalUnlock(OsHandle) { ++unlocks; }
     void globalFree(OsHandle) { ++blocksFreed; }
 
-    std::uint32_t fileAttributes(const char* name) {
+    std::uint32_t fileAttributes(const Char* name) {
         if (folders.count(name) != 0) return kDirectoryAttribute;
         if (files.count(name) != 0) return readOnly.count(name) != 0 ? 1u : 0x80u;  // read-only, normal
         return kNoFile;
     }
-    OsHandle openExisting(const char* name) {
+    OsHandle openExisting(const Char* name) {
         const bool exists = files.count(name) != 0 || devices.count(name) != 0;
         if (!exists || readOnly.count(name) != 0 || !succeeds(FaultPoint::OpenExisting)) return nullptr;
         return open(name);
     }
     int fileType(OsHandle file) { return devices.count(open_.at(file)) != 0 ? kCharacterFileType : 1; }
-    bool tempFileIn(const char* folder, char* name) {
+    bool tempFileIn(const Char* folder, Char* name) {
         // The platform's call makes a name past its buffer from such a folder.
-        if (std::strlen(folder) > kMaxTemporaryFolder) {
+        if (std::char_traits<Char>::length(folder) > kMaxTemporaryFolder) {
             overlongFolderAsked = true;
             return false;
         }
         if (!succeeds(FaultPoint::TempName)) return false;
         // As the platform does: a backslash only where the folder lacks one.
-        std::string made = folder;
+        String made = folder;
         if (made.empty() || made.back() != '\\') made += '\\';
-        made += "gfl" + std::to_string(++temporariesMade_) + ".tmp";
+        made += widened("gfl" + std::to_string(++temporariesMade_) + ".tmp");
         folderAsked = folder;
-        std::memcpy(name, made.c_str(), made.size() + 1);
+        std::memcpy(name, made.c_str(), (made.size() + 1) * sizeof(Char));
         files[made];  // the platform creates it, empty
         return true;
     }
-    OsHandle createFile(const char* name) {
+    OsHandle createFile(const Char* name) {
         if (folders.count(name) != 0 || readOnly.count(name) != 0 || !succeeds(FaultPoint::Create)) return nullptr;
         files[name].clear();
         return open(name);
@@ -169,7 +178,7 @@ public:
         const std::uint32_t result = outcome(FaultPoint::Write, size, kFailedWrite);
         written = result == kFailedWrite ? 0 : result < size ? result : size;
         const auto* bytes = static_cast<const unsigned char*>(data);
-        const std::string& name = open_.at(file);
+        const String& name = open_.at(file);
         auto& content = devices.count(name) != 0 ? deviceOutput : files[name];
         content.insert(content.end(), bytes, bytes + written);
         return result != kFailedWrite;
@@ -182,8 +191,8 @@ public:
         if (deleteOnClose_.erase(file) == 1) files.erase(at->second);
         open_.erase(at);
     }
-    bool heldWithoutDeleteSharing(const char* name) { return heldOpen.count(name) != 0; }
-    bool replaceFile(const char* target, const char* replacement) {
+    bool heldWithoutDeleteSharing(const Char* name) { return heldOpen.count(name) != 0; }
+    bool replaceFile(const Char* target, const Char* replacement) {
         if (files.count(target) == 0 || files.count(replacement) == 0) return false;
         if (readOnly.count(target) != 0 || heldOpen.count(target) != 0) return false;
         if (!succeeds(FaultPoint::Replace)) {
@@ -194,7 +203,7 @@ public:
         files.erase(replacement);
         return true;
     }
-    bool moveFile(const char* from, const char* to) {
+    bool moveFile(const Char* from, const Char* to) {
         if (files.count(from) == 0 || folders.count(to) != 0) return false;
         if (files.count(to) != 0 && (readOnly.count(to) != 0 || heldOpen.count(to) != 0)) return false;
         if (!succeeds(FaultPoint::Move)) return false;
@@ -202,12 +211,12 @@ public:
         files.erase(from);
         return true;
     }
-    bool deleteFile(const char* name) {
+    bool deleteFile(const Char* name) {
         if (files.count(name) == 0 || !succeeds(FaultPoint::Delete)) return false;
         files.erase(name);
         return true;
     }
-    OsHandle openToDelete(const char* name) {
+    OsHandle openToDelete(const Char* name) {
         if (files.count(name) == 0 || !succeeds(FaultPoint::OpenToDelete)) return nullptr;
         const OsHandle handle = open(name);
         deleteOnClose_.insert(handle);
@@ -233,7 +242,7 @@ private:
     }
     bool succeeds(FaultPoint point) { return outcome(point, 1, 0) != 0; }
 
-    OsHandle open(const std::string& name) {
+    OsHandle open(const String& name) {
         ++filesOpened;
         const auto handle = reinterpret_cast<OsHandle>(static_cast<std::uintptr_t>(0x100 + 4 * ++handles_));
         open_[handle] = name;
@@ -245,11 +254,13 @@ private:
     int mapMode_ = 1;
     int handles_ = 0;
     int temporariesMade_ = 0;
-    std::map<OsHandle, std::string> open_;
+    std::map<OsHandle, String> open_;
     std::set<OsHandle> deleteOnClose_;
     std::vector<std::unique_ptr<std::vector<unsigned char>>> blocks_;
 };
 
-static_assert(WriterOs<FakeOs>);
+using FakeOs = BasicFakeOs<char>;
+using WideFakeOs = BasicFakeOs<char16_t>;
+static_assert(WriterOs<FakeOs> && WriterOs<WideFakeOs>);
 
 }  // namespace grafolin::test

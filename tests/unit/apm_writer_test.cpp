@@ -15,6 +15,7 @@ namespace {
 
 using test::FakeOs;
 using test::FaultPoint;
+using test::WideFakeOs;
 
 OsHandle metafile() {
     static int someMetafile;
@@ -268,7 +269,57 @@ TEST(ApmWriter, TheTemporaryFileGoesIntoTheTargetsOwnFolder) {
         const std::string path = std::string(l.folder - 1, 'd') + "\\" + std::string(l.name - l.folder, 'n');
         char folder[kMaxPath];
         EXPECT_EQ(detail::folderOf(path.c_str(), folder), l.fits) << l.folder << " " << l.name;
-        if (l.fits) EXPECT_EQ(std::string(folder).size(), l.folder);
+        if (l.fits) {
+            EXPECT_EQ(std::string(folder).size(), l.folder);
+        }
+    }
+}
+
+// UTF-16 names reach every platform call whole: Greek, Chinese and accented
+// names, new and replacing, every failure point with the name as it was,
+// and a unit whose low byte is a backslash's (U+015C) that is no separator.
+TEST(ApmWriter, WideNamesGoWholeToEveryCallOfASave) {
+    struct Case {
+        const char* why;
+        std::u16string name;
+        std::u16string folder;
+    };
+    const Case cases[] = {
+        {"Greek", u"\u0394\u03b9\u03b1\u03b3\u03c1\u03ac\u03bc\u03bc\u03b1\\\u03bf\u03c0\u03c4\u03b9\u03ba\u03cc.apm",
+         u"\u0394\u03b9\u03b1\u03b3\u03c1\u03ac\u03bc\u03bc\u03b1\\"},
+        {"Chinese", u"\u56fe\u8868/\u6570\u636e.apm", u"\u56fe\u8868\\"},
+        {"accents", u"caf\u00e9 cr\u00e8me.apm", u"."},
+        {"a unit ending in 0x5C", u"\u015Cdir\u015C.apm", u"."},
+    };
+    const auto header = placeableHeader(kBox, 96);
+    for (const Case& c : cases) {
+        for (bool existed : {true, false}) {
+            const std::string why = std::string(c.why) + (existed ? ", replacing" : ", new");
+            WideFakeOs os;
+            if (existed) os.files[c.name] = kOldContent;
+            ASSERT_EQ(writePlaceableMetafile(os, metafile(), c.name.c_str(), kBox), 1) << why;
+            std::vector<unsigned char> expected(header.begin(), header.end());
+            for (std::uint32_t i = 0; i < os.metafileSize; ++i) expected.push_back(WideFakeOs::patternByte(i));
+            EXPECT_EQ(os.files[c.name], expected) << why;
+            EXPECT_EQ(os.folderAsked, c.folder) << why;
+            EXPECT_EQ(os.files.size(), 1u) << why << ": nothing but the file";
+            EXPECT_TRUE(os.releasedAll()) << why;
+            for (int n = 1; n < 100; ++n) {
+                WideFakeOs failing;
+                if (existed) failing.files[c.name] = kOldContent;
+                failing.failAt = n;
+                const std::int32_t result = writePlaceableMetafile(failing, metafile(), c.name.c_str(), kBox);
+                if (!failing.faultInjected) break;
+                if (*failing.failedAt == FaultPoint::OpenExisting) continue;  // only a probe
+                EXPECT_EQ(result, 0) << why << ", failing call " << n;
+                EXPECT_EQ(failing.files.count(c.name), existed ? 1u : 0u) << why << ", failing call " << n;
+                if (existed) {
+                    EXPECT_EQ(failing.files[c.name], kOldContent) << why << ", failing call " << n;
+                }
+                EXPECT_EQ(failing.temporaries(), 0) << why << ", failing call " << n;
+                EXPECT_TRUE(failing.releasedAll()) << why << ", failing call " << n;
+            }
+        }
     }
 }
 

@@ -1,7 +1,8 @@
-// The C# host of Grafolin.dll, through P/Invoke. Its declarations are the
-// README's C# block, extracted by the build into grafolin.cs and compiled
-// with this file into one AnyCPU assembly, which the 32-bit .NET runtime
-// runs against the x86 module and the 64-bit one against the x64 module.
+// The C# host of Grafolin.dll, through the NuGet package: it is compiled
+// against the package's Grafolin.Interop.dll (namespace Grafolin, class
+// Native) into one AnyCPU assembly, which the 32-bit .NET runtime runs
+// against the x86 module and the 64-bit one against the x64 module, each
+// loaded from the package's runtimes/ folder.
 // It draws every case of the hosts' table (tests/hosts/cases.txt) into a
 // white DIB section made through GDI, checks the expected pixels and the
 // return values, saves a placeable metafile file and checks its header, and
@@ -13,6 +14,7 @@ using System;
 using System.Collections.Generic;
 using System.IO;
 using System.Runtime.InteropServices;
+using Grafolin;
 
 static class Gdi
 {
@@ -169,48 +171,48 @@ static class Host
         }
         switch (c.Entry)
         {
-            case 6: return Grafolin.DrawGraph64fPeaks(canvas.Dc, doubles, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
+            case 6: return Native.DrawGraph64fPeaks(canvas.Dc, doubles, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
             case 7:
             {
-                IntPtr summary = Grafolin.DrawSummary32fCreate(floats, floats.Length);
+                IntPtr summary = Native.DrawSummary32fCreate(floats, floats.Length);
                 Check(summary != IntPtr.Zero, c.Name + ": DrawSummary32fCreate gives a summary");
-                short result = Grafolin.DrawGraph32fSummary(canvas.Dc, floats, table, r[0], r[1], r[2], r[3], width,
+                short result = Native.DrawGraph32fSummary(canvas.Dc, floats, table, r[0], r[1], r[2], r[3], width,
                                                             height, mirror, scaleMode, summary);
-                Check(Grafolin.DrawSummaryFree(summary) == 1, c.Name + ": DrawSummaryFree frees it");
+                Check(Native.DrawSummaryFree(summary) == 1, c.Name + ": DrawSummaryFree frees it");
                 return result;
             }
-            case 8: return Grafolin.DrawGraph16s(canvas.Dc, signed16, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
+            case 8: return Native.DrawGraph16s(canvas.Dc, signed16, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
             case 9:
             {
                 // The band asked of the view, then the drawing in it.
-                IntPtr summary = Grafolin.DrawSummary64fCreate(doubles, doubles.Length);
+                IntPtr summary = Native.DrawSummary64fCreate(doubles, doubles.Length);
                 Check(summary != IntPtr.Zero, c.Name + ": DrawSummary64fCreate gives a summary");
                 var e = new GrafolinExtremes();
-                Check(Grafolin.DrawViewExtremes(GrafolinKind.Double, doubles, table, r[0], r[1], width, mirror, scaleMode,
+                Check(Native.DrawViewExtremes(GrafolinKind.Double, doubles, table, r[0], r[1], width, mirror, scaleMode,
                                                 summary, -1, ref e) == 1, c.Name + ": DrawViewExtremes answers");
                 Check(e.Gaps == 1 && e.Count == doubles.Length - 1, c.Name + ": the numbers and the gap counted");
-                short result = Grafolin.DrawGraph64fSummary(canvas.Dc, doubles, table, r[0], r[1], e.Greatest, e.Least,
+                short result = Native.DrawGraph64fSummary(canvas.Dc, doubles, table, r[0], r[1], e.Greatest, e.Least,
                                                             width, height, mirror, scaleMode, summary);
-                Check(Grafolin.DrawSummaryFree(summary) == 1, c.Name + ": DrawSummaryFree frees it");
+                Check(Native.DrawSummaryFree(summary) == 1, c.Name + ": DrawSummaryFree frees it");
                 return result;
             }
-            case 1: return Grafolin.DrawGraph(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
-            case 2: return Grafolin.DrawGraph2(canvas.Dc, narrow, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
-            case 3: return Grafolin.DrawGraphPeaks(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
-            case 4: return Grafolin.DrawGraph2Peaks(canvas.Dc, narrow, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
+            case 1: return Native.DrawGraph(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
+            case 2: return Native.DrawGraph2(canvas.Dc, narrow, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
+            case 3: return Native.DrawGraphPeaks(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
+            case 4: return Native.DrawGraph2Peaks(canvas.Dc, narrow, table, r[0], r[1], r[2], r[3], width, height, mirror, scaleMode);
             case 5:
             {
-                IntPtr summary = Grafolin.DrawSummaryCreate(c.Samples, c.Samples.Length);
+                IntPtr summary = Native.DrawSummaryCreate(c.Samples, c.Samples.Length);
                 Check(summary != IntPtr.Zero, c.Name + ": DrawSummaryCreate gives a summary");
                 GCHandle pinned = GCHandle.Alloc(c.Samples, GCHandleType.Pinned);
-                Check(Grafolin.DrawSummaryUpdate(summary, pinned.AddrOfPinnedObject(), 0, c.Samples.Length) == 1,
+                Check(Native.DrawSummaryUpdate(summary, pinned.AddrOfPinnedObject(), 0, c.Samples.Length) == 1,
                       c.Name + ": DrawSummaryUpdate takes in a range");
-                Check(Grafolin.DrawSummaryUpdate(summary, pinned.AddrOfPinnedObject(), 1, c.Samples.Length) == 0,
+                Check(Native.DrawSummaryUpdate(summary, pinned.AddrOfPinnedObject(), 1, c.Samples.Length) == 0,
                       c.Name + ": DrawSummaryUpdate refuses one past the count");
                 pinned.Free();
-                short result = Grafolin.DrawGraphSummary(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width,
+                short result = Native.DrawGraphSummary(canvas.Dc, c.Samples, table, r[0], r[1], r[2], r[3], width,
                                                          height, mirror, scaleMode, summary);
-                Check(Grafolin.DrawSummaryFree(summary) == 1, c.Name + ": DrawSummaryFree frees it");
+                Check(Native.DrawSummaryFree(summary) == 1, c.Name + ": DrawSummaryFree frees it");
                 return result;
             }
         }
@@ -224,7 +226,7 @@ static class Host
         Gdi.LineTo(recorder, 300, 200);
         IntPtr metafile = Gdi.CloseEnhMetaFile(recorder);
         string name = Path.Combine(folder, "csharp-host.apm");
-        Check(Grafolin.CreateAPMFile(metafile, name, 0, 0, 300, 200) == 1, "CreateAPMFile saves the file");
+        Check(Native.CreateAPMFile(metafile, name, 0, 0, 300, 200) == 1, "CreateAPMFile saves the file");
         Gdi.DeleteEnhMetaFile(metafile);
         byte[] bytes = File.ReadAllBytes(name);
         Check(bytes.Length > 22 + 18, "a metafile follows the header");
@@ -232,6 +234,16 @@ static class Host
         ushort sum = 0;
         for (int k = 0; k < 10; k++) sum ^= BitConverter.ToUInt16(bytes, 2 * k);
         Check(sum == BitConverter.ToUInt16(bytes, 20), "the header's checksum holds");
+
+        // A name outside any ANSI code page, through the wide entry.
+        recorder = Gdi.CreateEnhMetaFileA(IntPtr.Zero, IntPtr.Zero, IntPtr.Zero, IntPtr.Zero);
+        Gdi.LineTo(recorder, 30, 20);
+        metafile = Gdi.CloseEnhMetaFile(recorder);
+        string wide = Path.Combine(folder, "\u56fe\u8868-\u03b4-caf\u00e9.apm");
+        Check(Native.CreateAPMFileW(metafile, wide, 0, 0, 30, 20) == 1, "CreateAPMFileW saves the file");
+        Gdi.DeleteEnhMetaFile(metafile);
+        Check(File.Exists(wide) && BitConverter.ToUInt32(File.ReadAllBytes(wide), 0) == 0x9AC6CDD7u,
+              "the file has its UTF-16 name and the placeable key");
     }
 
     static int Main(string[] args)
@@ -244,18 +256,18 @@ static class Host
         {
             using (var canvas = new Canvas(c.CanvasWidth, c.CanvasHeight))
             {
-                Check(Grafolin.DrawSetReso(c.Settings[0], c.Settings[1]) == c.Settings[0], c.Name + ": DrawSetReso");
-                Check(Grafolin.DrawSetOffset(c.Settings[2], c.Settings[3]) == c.Settings[2], c.Name + ": DrawSetOffset");
+                Check(Native.DrawSetReso(c.Settings[0], c.Settings[1]) == c.Settings[0], c.Name + ": DrawSetReso");
+                Check(Native.DrawSetOffset(c.Settings[2], c.Settings[3]) == c.Settings[2], c.Name + ": DrawSetOffset");
                 Check(Draw(c, canvas) == 0, c.Name + ": the drawing call returns 0");
                 foreach (Probe p in c.Probes)
                     Check(canvas.Black(p.X, p.Y) == p.Black,
                           c.Name + ": pixel " + p.X + "," + p.Y + (p.Black ? " black" : " white"));
             }
         }
-        Grafolin.DrawSetReso(501, 201);
-        Grafolin.DrawSetOffset(0, 0);
+        Native.DrawSetReso(501, 201);
+        Native.DrawSetOffset(0, 0);
         SaveAndCheck(args[1]);
-        Check(Grafolin.GrafolinVersion().ToString() == args[2], "GrafolinVersion is the header's " + args[2]);
+        Check(Native.GrafolinVersion().ToString() == args[2], "GrafolinVersion is the header's " + args[2]);
         string architecture = IntPtr.Size == 8 ? "x64" : "x86";
         Console.WriteLine(failures == 0 ? "csharp host (" + architecture + "): all checks passed"
                                         : "csharp host (" + architecture + "): " + failures + " checks failed");

@@ -1,17 +1,18 @@
 'use strict';
-// The Node.js host of Grafolin.dll, through koffi. Its bindings are the
-// README's "Node.js (koffi)" block, extracted by the build into
-// grafolin-bindings.js. It draws every case of the hosts' table
-// (tests/hosts/cases.txt) into a white DIB section made through koffi-bound
-// GDI, checks the expected pixels, saves a placeable metafile file and
-// checks its header, and exits with 0 when every check passed.
-//   usage: node host.js GRAFOLIN_DLL CASES_FILE OUTPUT_FOLDER
+// The Node.js host of Grafolin.dll, through the npm package: installed from
+// its tarball into a clean folder, it uses only require('grafolin') (and
+// koffi, the package's own, for GDI). It draws every case of the hosts'
+// table (tests/hosts/cases.txt) into a white DIB section made through
+// koffi-bound GDI, checks the expected pixels, saves placeable metafile
+// files and checks their headers, and exits with 0 when every check passed.
+//   usage: node host.js CASES_FILE OUTPUT_FOLDER HEADER_VERSION
 const fs = require('fs');
 const path = require('path');
 const koffi = require('koffi');
-const { loadGrafolin, segmentTable, extremesOf } = require('./grafolin-bindings.js');
+const grafolin = require('grafolin');
+const { segmentTable, extremesOf } = grafolin;
 
-const [dllPath, casesPath, outFolder, headerVersion] = process.argv.slice(2);
+const [casesPath, outFolder, headerVersion] = process.argv.slice(2);
 let failures = 0;
 function check(ok, what) {
   if (!ok) {
@@ -95,7 +96,8 @@ function readCases(file) {
   return cases;
 }
 
-const grafolin = loadGrafolin(dllPath);
+check(path.basename(path.dirname(grafolin.dllPath)) === (process.arch === 'x64' ? 'win32-x64' : 'win32-ia32'),
+      `the package loads the module of ${process.arch}`);
 // Entry 5 draws through a summary created over the case's samples.
 const throughSummary = (dc, samples, table, ...request) => {
   const summary = grafolin.DrawSummaryCreate(samples, samples.length);
@@ -168,6 +170,16 @@ check(bytes.readUInt32LE(0) === 0x9ac6cdd7, 'the header starts with the placeabl
 let sum = 0;
 for (let k = 0; k < 10; k++) sum ^= bytes.readUInt16LE(2 * k);
 check(sum === bytes.readUInt16LE(20), "the header's checksum holds");
+
+// A name outside any ANSI code page, through the wide entry.
+const wideRecorder = CreateEnhMetaFileA(null, null, null, null);
+LineTo(wideRecorder, 30, 20);
+const wideMetafile = CloseEnhMetaFile(wideRecorder);
+const wideName = path.join(outFolder, '\u56fe\u8868-\u03b4-caf\u00e9.apm');
+check(grafolin.CreateAPMFileW(wideMetafile, wideName, 0, 0, 30, 20) === 1, 'CreateAPMFileW saves the file');
+DeleteEnhMetaFile(wideMetafile);
+check(fs.existsSync(wideName) && fs.readFileSync(wideName).readUInt32LE(0) === 0x9ac6cdd7,
+      'the file has its UTF-16 name and the placeable key');
 
 check(grafolin.GrafolinVersion() === Number(headerVersion), `GrafolinVersion is the header's ${headerVersion}`);
 

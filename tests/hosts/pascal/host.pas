@@ -1,6 +1,6 @@
-(* A Free Pascal host of Grafolin.dll. Its declarations are the README's
-  Delphi / Free Pascal block, extracted by the build into grafolin_decl.inc;
-  it is compiled in Delphi mode and in Free Pascal's default mode, with
+(* A Free Pascal host of Grafolin.dll. Its declarations are the package's
+  unit Grafolin, which the build makes from the README's Delphi / Free
+  Pascal block; it is compiled in Delphi mode and in Free Pascal's default mode, with
   range and overflow checks on.
 
   It draws every case of the hosts' table (tests/hosts/cases.txt) into a
@@ -15,9 +15,7 @@ program host;
 {$R+}{$Q+}
 {$asmmode intel}
 
-uses Windows, Math;
-
-{$I grafolin_decl.inc}
+uses Windows, Math, Grafolin;
 
 var
   Failures: LongInt;
@@ -219,6 +217,7 @@ var
   K: LongInt;
   Sum: Word;
   Before, After: PtrUInt;
+  WideName: WideString;
 begin
   Recorder := CreateEnhMetaFileA(0, nil, nil, nil);
   MoveToEx(Recorder, 0, 0, nil);
@@ -240,6 +239,15 @@ begin
   Sum := 0;
   for K := 0 to 9 do Sum := Sum xor Word(Header[2 * K] or (Header[2 * K + 1] shl 8));
   Check(Sum = Word(Header[20] or (Header[21] shl 8)), 'the header''s checksum holds');
+  { A name outside any ANSI code page, through the wide entry. }
+  Recorder := CreateEnhMetaFileA(0, nil, nil, nil);
+  LineTo(Recorder, 30, 20);
+  Metafile := CloseEnhMetaFile(Recorder);
+  WideName := WideString(Copy(Folder, 1, Length(Folder))) + '\' + WideChar($56FE) + WideChar($8868) + '-' +
+    WideChar($03B4) + '.apm';
+  Check(CreateAPMFileW(Metafile, PWideChar(WideName), 0, 0, 30, 20) = 1, 'CreateAPMFileW saves the file');
+  DeleteEnhMetaFile(Metafile);
+  Check(GetFileAttributesW(PWideChar(WideName)) <> $FFFFFFFF, 'the file has its UTF-16 name');
 end;
 
 var

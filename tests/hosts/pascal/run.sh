@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Free Pascal host: builds the cross compilers once (scripts/fpc-cross.sh,
-# cached in build/fpc), extracts the README's Delphi / Free Pascal block,
-# compiles host.pas in Delphi mode and in Free Pascal's default mode for the
-# architecture given, and runs both beside that architecture's Grafolin.dll.
+# cached in build/fpc), makes the package's unit Grafolin as the kit build
+# makes it, compiles host.pas (which uses only that unit) in Delphi mode and
+# in Free Pascal's default mode for the architecture given, and runs both
+# beside that architecture's Grafolin.dll.
 #   usage: run.sh x86|x64 GRAFOLIN_DLL WORK_FOLDER WINEPREFIX
 . "$(dirname "$0")/../prologue.sh" "$@"
 
@@ -15,7 +16,8 @@ compiler=$root/build/fpc/out/bin/fpc-win32
 
 rm -rf "$work"
 mkdir -p "$work"
-"$root/tests/hosts/extract_block.sh" "$root/README.md" "### Delphi / Free Pascal" pascal >"$work/grafolin_decl.inc"
+"$root/packages/pascal/make_unit.sh" "$root/README.md" "$("$root/packages/version.sh" "$root/include/grafolin.h")" \
+  >"$work/Grafolin.pas"
 cp "$here/host.pas" "$work/"
 status=0
 for mode in delphi default; do
