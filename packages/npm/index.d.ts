@@ -1,8 +1,8 @@
 // The types of require('grafolin'): Grafolin.dll's exports as the public
 // header declares them. Handles (device contexts, metafiles, summaries) are
-// koffi pointers, such as those koffi-bound GDI calls return; null stands
-// for a null handle.
-export type Handle = unknown;
+// koffi pointers, such as those koffi-bound GDI calls return, or their
+// addresses as plain numbers or BigInts; null stands for a null handle.
+export type Handle = unknown | number | bigint;
 export type Samples32 = Int32Array;
 export type Samples16 = Uint16Array;
 export type Samples16s = Int16Array;

@@ -181,6 +181,13 @@ DeleteEnhMetaFile(wideMetafile);
 check(fs.existsSync(wideName) && fs.readFileSync(wideName).readUInt32LE(0) === 0x9ac6cdd7,
       'the file has its UTF-16 name and the placeable key');
 
+// A handle as a plain number or a BigInt is taken as the pointer it names.
+for (const asNumber of [(h) => Number(koffi.address(h)), (h) => koffi.address(h)]) {
+  const summary = grafolin.DrawSummaryCreate(new Int32Array(1000), 1000);
+  check(summary !== null && grafolin.DrawSummaryFree(asNumber(summary)) === 1,
+        `a summary's handle as ${typeof asNumber(summary)} is freed by DrawSummaryFree`);
+}
+
 check(grafolin.GrafolinVersion() === Number(headerVersion), `GrafolinVersion is the header's ${headerVersion}`);
 
 fs.writeSync(1, failures === 0 ? `node host (${process.arch}): all checks passed\n`
