@@ -117,12 +117,10 @@ GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSetOffset(int32_t offsetX, int32_t offs
 // MAX_PATH units or more is refused, as the writer refuses it.
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL CreateAPMFile(void* metafile, const char* fileName, short left, short top,
                                                   short right, short bottom) {
-    const grafolin::FloatingPointShield shield;
-    if (metafile == nullptr || fileName == nullptr) return 0;
+    if (fileName == nullptr) return 0;
     wchar_t wide[MAX_PATH];
     if (MultiByteToWideChar(CP_ACP, 0, fileName, -1, wide, MAX_PATH) == 0) return 0;
-    grafolin::Win32Os os;
-    return grafolin::writePlaceableMetafile(os, metafile, wide, {left, top, right, bottom});
+    return CreateAPMFileW(metafile, wide, left, top, right, bottom);
 }
 
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL CreateAPMFileW(void* metafile, const wchar_t* fileName, short left, short top,

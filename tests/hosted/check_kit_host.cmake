@@ -25,15 +25,6 @@ run(${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK}/build --toolchain ${TOOLCHAIN}
     -DCMAKE_PREFIX_PATH=${WORK}/prefix -DCMAKE_BUILD_TYPE=Release)
 run(${CMAKE_COMMAND} --build ${WORK}/build)
 
-set(host ${WORK}/build/kit_host.exe)
-run(${OBJDUMP} -p ${host})
-foreach(name IN LISTS IMPORTED_NAMES)
-  string(FIND "${run_output}" " ${name}\n" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the host does not import ${name} from Grafolin.dll")
-  endif()
-endforeach()
-
 function(check_imports host)
   run(${OBJDUMP} -p ${host})
   foreach(name IN LISTS IMPORTED_NAMES)
@@ -54,6 +45,8 @@ function(run_host host)
   endif()
 endfunction()
 
+set(host ${WORK}/build/kit_host.exe)
+check_imports(${host})
 run_host(${host})
 
 find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)

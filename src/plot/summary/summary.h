@@ -121,8 +121,8 @@ private:
     }
 
     // Entries lo .. to - 1 of level l (l >= 1) worked out again from the
-    // level below, each folding kSummaryFanOut of its entries: both levels
-    // walked a chunk's run at a time, as their entries lie side by side.
+    // level below, each folding kSummaryFanOut of its entries, written a
+    // chunk's run at a time.
     void refold(int l, std::int32_t lo, std::int32_t to) {
         if (lo >= to) return;
         if (l == 1) {
@@ -134,14 +134,14 @@ private:
 
     // a if take, else b, without a branch: which child holds a group's
     // extreme is data, and mispredicted branches would cost the fold more
-    // than its reads.
+    // than its reads. (keepLeast's plain choice, which a compiler may
+    // branch on, stays for the queries: there it measured faster.)
     template <typename T>
     static T chosen(bool take, T a, T b) {
+        using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
         if constexpr (std::is_floating_point_v<T>) {
-            using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
             return std::bit_cast<T>(chosen(take, std::bit_cast<Bits>(a), std::bit_cast<Bits>(b)));
         } else {
-            using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
             const Bits all = Bits{0} - static_cast<Bits>(take);
             return static_cast<T>((static_cast<Bits>(a) & all) | (static_cast<Bits>(b) & ~all));
         }
