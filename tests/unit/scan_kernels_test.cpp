@@ -52,13 +52,27 @@ std::vector<Sample> edgeValues() {
     return v;
 }
 
+// Where a block's few values start: at zero, below it (so that every lane
+// of a block is negative, where an order flipped the wrong way shows), or at
+// either end of the type.
+template <typename Sample>
+std::vector<Sample> blockBases() {
+    using Limits = std::numeric_limits<Sample>;
+    std::vector<Sample> v = {Sample{0}, Limits::lowest(), static_cast<Sample>(Limits::max() - 6)};
+    if constexpr (std::is_signed_v<Sample>) v.push_back(Sample{-7});
+    return v;
+}
+
 template <typename Sample>
 std::vector<Sample> randomSamples(test::CaseRandom& random, std::size_t n, int edgePercent, bool gaps) {
-    const std::vector<Sample> edges = edgeValues<Sample>();
+    const std::vector<Sample> edges = edgeValues<Sample>(), bases = blockBases<Sample>();
     std::vector<Sample> s(n);
-    for (auto& x : s) {
+    Sample base{0};
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % kScanBlock == 0) base = bases[static_cast<std::size_t>(random.between(0, static_cast<int>(bases.size()) - 1))];
+        auto& x = s[i];
         x = random.chance(edgePercent) ? edges[static_cast<std::size_t>(random.between(0, static_cast<int>(edges.size()) - 1))]
-                                       : static_cast<Sample>(random.between(0, 6));
+                                       : static_cast<Sample>(base + random.between(0, 6));
         if constexpr (std::is_floating_point_v<Sample>) {
             if (gaps && random.between(1, 2000) == 1) x = std::numeric_limits<Sample>::quiet_NaN();
         }

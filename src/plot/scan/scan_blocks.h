@@ -1,8 +1,8 @@
 // The block scans (scan_blocks.inc) of every sample type, for SSE2 and,
 // compiled for it on their own, for AVX2: the integer lanes they need are
-// here, the floating-point ones are scan_float.h's. Unsigned 16-bit samples
-// are kept with the sign bit flipped, so that signed compares order them;
-// group numbers share the lanes, unflipped.
+// here, the floating-point ones are scan_float.h's. SSE2 keeps unsigned
+// 16-bit samples with the sign bit flipped, so that its signed compares
+// order them; group numbers share the lanes, unflipped.
 #pragma once
 
 #include <cstddef>
@@ -160,20 +160,23 @@ struct Int32Lanes {
     }
     static std::int32_t lane0(V a) { return _mm_cvtsi128_si32(_mm256_castsi256_si128(a)); }
     static Sample sample(V a) { return lane0(a); }
+    // Group numbers narrowed to words, then the processor's own search.
+    static std::size_t leastGroup(V groups) {
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(groups), _mm256_extracti128_si256(groups, 1));
+        return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(words)));
+    }
 };
 
-// As SSE2's 16-bit lanes, twice as wide.
+// The 16-bit lanes' operations but the order, the same for either sample
+// type. AVX2 has the unsigned minimum and maximum as well as the signed
+// ones, so no sign is flipped.
 struct Int16Ops {
     using V = __m256i;
     static constexpr std::size_t kLanes = 16;
     static constexpr bool kGaps = false;
-    static V flipped(const void* p, short flip) {
-        return _mm256_xor_si256(_mm256_loadu_si256(static_cast<const __m256i*>(p)), _mm256_set1_epi16(flip));
-    }
+    static V loadWords(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
     static V set(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
     static V select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
-    static V min(V a, V b) { return _mm256_min_epi16(a, b); }
-    static V max(V a, V b) { return _mm256_max_epi16(a, b); }
     static V equal(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
     static V add(V a, V b) { return _mm256_add_epi16(a, b); }
     // Narrowing packs each half of a beside the same half of b; the
@@ -182,22 +185,21 @@ struct Int16Ops {
         return static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0))));
     }
-    static V pairs(V a) {
-        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+    static __m128i low(V a) { return _mm256_castsi256_si128(a); }
+    static __m128i high(V a) { return _mm256_extracti128_si256(a, 1); }
+    // The least of eight unsigned words in every lane: the processor's own
+    // search of them, in place of three rounds of shuffles.
+    static V everyLaneLeast(__m128i a) { return _mm256_broadcastw_epi16(_mm_minpos_epu16(a)); }
+    // Every lane's value, with `order` flipped in on the way in and out, so
+    // that the unsigned search gives the extreme the flip orders first.
+    static V everyLaneFirst(__m128i a, short order) {
+        const __m128i flip = _mm_set1_epi16(order);
+        return _mm256_xor_si256(everyLaneLeast(_mm_xor_si128(a, flip)), _mm256_set1_epi16(order));
     }
-    static V foldMin(V a) {
-        a = min(_mm256_permute2x128_si256(a, a, 1), a);
-        a = min(_mm256_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)), a);
-        a = min(_mm256_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)), a);
-        return min(pairs(a), a);
+    static std::uint16_t lane0(V a) { return static_cast<std::uint16_t>(_mm_cvtsi128_si32(low(a))); }
+    static std::size_t leastGroup(V groups) {
+        return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_min_epu16(low(groups), high(groups)))));
     }
-    static V foldMax(V a) {
-        a = max(_mm256_permute2x128_si256(a, a, 1), a);
-        a = max(_mm256_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)), a);
-        a = max(_mm256_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)), a);
-        return max(pairs(a), a);
-    }
-    static std::int16_t lane0(V a) { return static_cast<std::int16_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(a))); }
 };
 
 template <typename Sample16>
@@ -205,14 +207,22 @@ struct Int16Lanes;
 template <>
 struct Int16Lanes<std::uint16_t> : Int16Ops {
     using Sample = std::uint16_t;
-    static V load(const Sample* p) { return flipped(p, kSignFlip<Sample>); }
-    static Sample sample(V a) { return static_cast<Sample>(lane0(a) ^ kSignFlip<Sample>); }
+    static V load(const Sample* p) { return loadWords(p); }
+    static V min(V a, V b) { return _mm256_min_epu16(a, b); }
+    static V max(V a, V b) { return _mm256_max_epu16(a, b); }
+    static V foldMin(V a) { return everyLaneLeast(_mm_min_epu16(low(a), high(a))); }
+    static V foldMax(V a) { return everyLaneFirst(_mm_max_epu16(low(a), high(a)), -1); }
+    static Sample sample(V a) { return lane0(a); }
 };
 template <>
 struct Int16Lanes<std::int16_t> : Int16Ops {
     using Sample = std::int16_t;
-    static V load(const Sample* p) { return flipped(p, 0); }
-    static Sample sample(V a) { return lane0(a); }
+    static V load(const Sample* p) { return loadWords(p); }
+    static V min(V a, V b) { return _mm256_min_epi16(a, b); }
+    static V max(V a, V b) { return _mm256_max_epi16(a, b); }
+    static V foldMin(V a) { return everyLaneFirst(_mm_min_epi16(low(a), high(a)), static_cast<short>(0x8000)); }
+    static V foldMax(V a) { return everyLaneFirst(_mm_max_epi16(low(a), high(a)), 0x7FFF); }
+    static Sample sample(V a) { return static_cast<Sample>(lane0(a)); }
 };
 
 #include "plot/scan/scan_blocks.inc"

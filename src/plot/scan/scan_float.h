@@ -155,6 +155,13 @@ struct FloatLanes<float> {
     }
     static float lane0(V a) { return _mm256_cvtss_f32(a); }
     static float sample(V a) { return lane0(a); }
+    // Group numbers, whole and small, as words, then the processor's own
+    // search of them.
+    static std::size_t leastGroup(V groups) {
+        const __m256i whole = _mm256_cvttps_epi32(groups);
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
+        return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(words)));
+    }
 };
 
 #include "plot/scan/scan_float_scans.inc"
