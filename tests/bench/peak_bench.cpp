@@ -279,22 +279,30 @@ void measureRacing(hosted::DibCanvas& canvas, const std::vector<std::int32_t>& s
 }
 
 // Creates of every kind at 10^8 samples beside a plain SIMD read of the
-// same bytes.
+// same bytes, and beside the create's block scan alone, writing its entries
+// into memory already touched: what a create costs beyond it is mostly the
+// system's faults on the first touch of each page of new entries.
 void printCreates() {
-    std::printf("\n| create | N | create (ms) | plain read (ms) | read / create |\n|---|---:|---:|---:|---:|\n");
-    // Creates and reads in turns, so that the machine's changing load
-    // falls on both alike.
+    std::printf("\n| create | N | create (ms) | block scan alone (ms) | plain read (ms) | read / create | read / scan |\n"
+                "|---|---:|---:|---:|---:|---:|---:|\n");
+    const grafolin::ScanKernels& kernels = grafolin::chooseScanKernels(false);
+    // Creates, scans and reads in turns, so that the machine's changing
+    // load falls on all alike.
     auto createRow = [&](const char* label, const auto& samples, auto create) {
+        using Sample = std::decay_t<decltype(samples[0])>;
         const auto n = static_cast<std::int32_t>(samples.size());
-        std::vector<double> creates, reads;
+        std::vector<grafolin::BlockExtremes<Sample>> entries(samples.size() / grafolin::kScanBlock);
+        std::vector<double> creates, scans, reads;
         for (int k = 0; k < 7; ++k) {
             GrafolinSummary* summary = nullptr;
             creates.push_back(bench::timeOnce([&] { summary = create(samples.data(), n); }));
             dll().DrawSummaryFree(summary);
+            scans.push_back(bench::timeOnce([&] { grafolin::scanBlocks(kernels, samples.data(), entries.size(), entries.data()); }));
             reads.push_back(bench::timeOnce([&] { plainRead(samples.data(), samples.size() * sizeof(samples[0])); }));
         }
-        const double created = bench::median(creates), read = bench::median(reads);
-        std::printf("| %s | %d | %.1f | %.1f | %.2f |\n", label, n, created / 1000, read / 1000, read / created);
+        const double created = bench::median(creates), scanned = bench::median(scans), read = bench::median(reads);
+        std::printf("| %s | %d | %.1f | %.1f | %.1f | %.2f | %.2f |\n", label, n, created / 1000, scanned / 1000,
+                    read / 1000, read / created, read / scanned);
         std::fflush(stdout);
     };
     createRow("_DrawSummaryCreate@8", spikySamples<std::int32_t>(100000000), dll().DrawSummaryCreate);

@@ -68,15 +68,20 @@ inline constexpr std::size_t kScanBlock = 256;
 
 // A block's extremes in the samples' own type and the offsets in the block
 // where each first occurs; a block of floating-point samples that holds a
-// gap has gaps for both extremes and offsets 0.
+// gap has gaps for both extremes and offsets 0. Packed: a summary's create
+// writes one a block into memory it has just taken, where every page's
+// first touch costs a fault that lasts as long as reading tens of kilobytes
+// of samples; padding would add a fifth more pages for 32-bit samples and a
+// third more for doubles.
 template <typename Sample>
-struct BlockExtremes {
+struct [[gnu::packed]] BlockExtremes {
     Sample least;
     Sample greatest;
     std::uint8_t leastAt;
     std::uint8_t greatestAt;
 };
 static_assert(kScanBlock - 1 <= 0xFF, "a block's offsets fit a byte");
+static_assert(sizeof(BlockExtremes<double>) == 18, "no padding between a summary's blocks");
 
 template <typename Value>
 constexpr bool holdsGap(const ExtremesOf<Value>& e) {
