@@ -83,18 +83,16 @@ template <typename Sample>
 void touchPagesAround(const Sample* samples, std::int32_t count, const SummaryBlocks<Sample>& blocks,
                       const SummaryGroups<Sample>& groups, std::int64_t sample, RecordBound bound) {
     if (sample >= count) return;
-    // A load that is kept, and a value of it that any sample type gives
-    // without a conversion out of range.
-    auto read = [](const Sample& s) {
-        const Sample v = *static_cast<const volatile Sample*>(&s);
-        return static_cast<std::uint32_t>(v != Sample{});
-    };
-    std::uint32_t sink = bound.holds(sample) ? read(samples[sample]) : 0;
+    // A load that is kept: the first byte of what is asked for, which any
+    // sample or entry gives (a block entry is packed, so its values need
+    // not be aligned).
+    auto read = [](const void* p) { return std::uint32_t{*static_cast<const volatile unsigned char*>(p)}; };
+    std::uint32_t sink = bound.holds(sample) ? read(&samples[sample]) : 0;
     for (int level = 0; level < kSummaryLevels; ++level) {
         const std::int64_t index = sample / summarySpan(level);
         if (index >= entriesBelow(count, level)) break;
         const auto i = static_cast<std::int32_t>(index);
-        sink += read(level == 0 ? blocks.at(i).least : groups[level - 1].at(i).least);
+        sink += level == 0 ? read(&blocks.at(i)) : read(&groups[level - 1].at(i));
     }
     static_cast<void>(sink);
 }
