@@ -190,8 +190,10 @@ struct Int16Ops {
     // The least of eight unsigned words in every lane: the processor's own
     // search of them, in place of three rounds of shuffles.
     static V everyLaneLeast(__m128i a) { return _mm256_broadcastw_epi16(_mm_minpos_epu16(a)); }
-    // Every lane's value, with `order` flipped in on the way in and out, so
-    // that the unsigned search gives the extreme the flip orders first.
+    // The extreme of eight words that `order` puts first, in every lane:
+    // the words flipped by it (0x8000 orders signed words as unsigned ones,
+    // all ones reverses the order, 0x7FFF does both), searched for the
+    // least, and flipped back.
     static V everyLaneFirst(__m128i a, short order) {
         const __m128i flip = _mm_set1_epi16(order);
         return _mm256_xor_si256(everyLaneLeast(_mm_xor_si128(a, flip)), _mm256_set1_epi16(order));
