@@ -160,11 +160,7 @@ struct Int32Lanes {
     }
     static std::int32_t lane0(V a) { return _mm_cvtsi128_si32(_mm256_castsi256_si128(a)); }
     static Sample sample(V a) { return lane0(a); }
-    // Group numbers narrowed to words, then the processor's own search.
-    static std::size_t leastGroup(V groups) {
-        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(groups), _mm256_extracti128_si256(groups, 1));
-        return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(words)));
-    }
+    static std::size_t leastGroup(V groups) { return leastOfEight(groups); }
 };
 
 // The 16-bit lanes' operations but the order, the same for either sample

@@ -91,6 +91,14 @@ struct FloatLanes<float> {
 
 namespace avx2 {
 
+// The least of eight small whole numbers that are never negative (a block
+// scan's group numbers): narrowed to words, then the processor's own search
+// of them.
+inline std::size_t leastOfEight(__m256i whole) {
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
+    return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(words)));
+}
+
 // The lanes of one type's AVX2 registers: twice SSE2's.
 template <typename Sample>
 struct FloatLanes;
@@ -155,13 +163,7 @@ struct FloatLanes<float> {
     }
     static float lane0(V a) { return _mm256_cvtss_f32(a); }
     static float sample(V a) { return lane0(a); }
-    // Group numbers, whole and small, as words, then the processor's own
-    // search of them.
-    static std::size_t leastGroup(V groups) {
-        const __m256i whole = _mm256_cvttps_epi32(groups);
-        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
-        return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(words)));
-    }
+    static std::size_t leastGroup(V groups) { return leastOfEight(_mm256_cvttps_epi32(groups)); }
 };
 
 #include "plot/scan/scan_float_scans.inc"

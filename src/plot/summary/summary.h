@@ -104,7 +104,7 @@ public:
 
 private:
     // Blocks an append scans before it folds their groups: their entries
-    // (at most 24 KB) stay in the cache until the fold reads them.
+    // (at most 18 KB) stay in the cache until the fold reads them.
     static constexpr std::int32_t kFoldBatch = 64 * kSummaryFanOut;
 
     using SummaryQueries<Sample>::samples_;
