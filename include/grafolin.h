@@ -54,9 +54,14 @@
  *
  * The library keeps two process-wide settings (the layout grid and the
  * drawing offset), the summaries a host creates, and the count their
- * handles are numbered by (four bytes of memory named after the process,
- * Local\Grafolin.SummaryHandles.<process id in 8 hex digits>, shared by the
- * instances of the module in that process), and nothing else. It starts no
+ * handles are numbered by, and nothing else. That count is a few bytes of
+ * the process heap, taken by the first instance of the module in the
+ * process and kept for the process's life, which every instance finds
+ * through the process's environment variable GRAFOLIN_SUMMARY_HANDLES (the
+ * process id and the count's address in hex; a child process inherits it
+ * and replaces it with its own): no other process can reach it, so handles
+ * come from one count across every instance and reload of the module in
+ * the process, whatever other processes do. It starts no
  * threads, keeps no pointer after a call returns but the samples' address a
  * summary is given, and writes no file except the one it is asked to write.
  *
@@ -88,8 +93,8 @@
  * patch. */
 #define GRAFOLIN_VERSION_MAJOR 0
 #define GRAFOLIN_VERSION_MINOR 6
-#define GRAFOLIN_VERSION_PATCH 0
-#define GRAFOLIN_VERSION_STRING "0.6.0"
+#define GRAFOLIN_VERSION_PATCH 1
+#define GRAFOLIN_VERSION_STRING "0.6.1"
 #define GRAFOLIN_VERSION \
     (GRAFOLIN_VERSION_MAJOR * 10000 + GRAFOLIN_VERSION_MINOR * 100 + GRAFOLIN_VERSION_PATCH)
 #define GRAFOLIN_VERSION_NUMBER \
@@ -247,7 +252,9 @@ short GRAFOLIN_CALL DrawGraph2(void *dc, const uint16_t *samples, const SegmentT
  * shifted, mirrored). The segment is drawn as one polyline through all its
  * device points, clipped to the band's rows (grid rows 0 to the grid's
  * height, shifted with the trace) and to the view's columns widened by 2^14
- * on each side (so that the clip fits the 16 bits of a placeable metafile).
+ * on each side, but no further than the 16 bits of a placeable metafile
+ * reach once the offset is added (so that whenever the plot's own
+ * coordinates fit in 16 bits, so does the clip).
  * The clip is intersected with the host's own clip region inside the saved
  * state, and undone by the tear-down. A segment with one sample in view
  * draws nothing. With a solid one-pixel pen and a mix mode that gives the
@@ -255,26 +262,37 @@ short GRAFOLIN_CALL DrawGraph2(void *dc, const uint16_t *samples, const SegmentT
  * exactly those of that polyline; other pens and mix modes are used as
  * selected.
  *
- * Far points: a device point more than 2^20 units beyond the band's rows or
+ * Far points: a device point more than a margin beyond the band's rows or
  * the view's columns (judged before any truncation) is not sent as it is:
  * each line to or from it is cut where it leaves the rectangle of the band's
- * rows and the view's columns widened by 2^20 on every side, the cut end
- * rounded to the nearest unit (halves up), so that a world transform or a
- * metafile's playback scaling by up to 64 keeps every coordinate below 2^27
- * (GDI misplaces coordinates from 2^28 on). A point whose coordinates are
- * not finite numbers (a band of zero height) is left out.
+ * rows and the view's columns widened by the margin on every side, the cut
+ * end rounded to the nearest unit (halves up). The margin is 2^25 on a
+ * device context without a world transform (a shift aside: screens, memory
+ * bitmaps, printers, metafiles played back at their recorded size), so
+ * there the pixels are exactly those of the host's own polyline through
+ * every sample's device point for points up to 2^25 beyond the band and the
+ * view; it is 2^20 where dc is in GM_ADVANCED mode with any other world
+ * transform, so that scaling by up to 64 keeps every coordinate below 2^27
+ * (GDI misplaces coordinates from 2^28 on), and there a cut end's rounding
+ * may move a line between two far points by a column. A point whose
+ * coordinates are not finite numbers (a band of zero height) is left out.
  *
  * Metafiles: on an enhanced (or Windows) metafile context without a world
  * transform (a shift aside), a line with an end outside the clip is sent
  * instead as the few lines, each along an axis or a diagonal, that set
  * exactly its pixels inside the clip (a pixel of a line being the nearest to
  * it at each step along its longer axis, a tie going to the smaller device
- * coordinate, as GDI draws), and every batch as a Polyline that names its
- * first point. So every coordinate recorded lies within the clip, the
+ * coordinate, as GDI draws, the context's layout read so that a
+ * right-to-left one turns the ties with the device's x axis), and every
+ * batch as a Polyline that names its first point. So every coordinate recorded lies within the clip, the
  * metafile's bounds cover what the drawing shows (the band's rows and the
  * trace's columns) and never a far point, the file CreateAPMFile saves holds
  * each coordinate in its 16 bits, and the metafile played back at its
- * recorded size sets the pixels the drawing sets made directly.
+ * recorded size sets the pixels the drawing sets made directly, under
+ * either layout (left to right, or LAYOUT_RTL on both contexts). The
+ * mapping is the drawing's own, and under a world transform lines go as
+ * they are, so the layout is the one state of the context that turns the
+ * device's x axis there.
  *
  * Cost: the samples are read once (a SIMD minimum and maximum per device
  * column); the device sees at most five points per device column, batched
@@ -571,7 +589,8 @@ short GRAFOLIN_CALL DrawGraph16sSummary(void *dc, const int16_t *samples, const 
  * Values: a sample is widened to double. An infinity is drawn as the
  * greatest or least finite value of the sample's own type (FLT_MAX for
  * float, DBL_MAX for double), so its line runs off the band's edge; an
- * infinite band limit likewise. A band limit that is not a number draws
+ * infinite band limit likewise (FLT_MAX for a float call, DBL_MAX for a
+ * double one, whatever the limit's own type). A band limit that is not a number draws
  * nothing (the set-up and tear-down only).
  *
  * Gaps: a sample that is not a number (any NaN) is a gap. It is never drawn

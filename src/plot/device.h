@@ -37,6 +37,13 @@ concept DrawingDevice = requires(D device, int a, int b, const PlotPoint* points
     // pixels: a metafile without a world transform, whose bounds take in
     // every point and whose placeable form holds 16 bits.
     { device.keepsCoordinates() } -> std::same_as<bool>;
+    // Whether a world transform other than the identity (a shift aside)
+    // acts on what is sent: scaled, a coordinate far beyond the band could
+    // pass what the platform's GDI places right.
+    { device.transformsCoordinates() } -> std::same_as<bool>;
+    // Whether device x runs right to left in the device's own pixels (a
+    // right-to-left layout), which turns the way a line's ties fall.
+    { device.runsRightToLeft() } -> std::same_as<bool>;
 };
 
 }  // namespace grafolin

@@ -4,6 +4,8 @@
 // below batches its points instead, from a fixed buffer on the stack.
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "grafolin.h"
@@ -28,13 +30,17 @@ bool drawsAnything(const Sample* samples, const SegmentTable* segments, const Ba
     return samples != nullptr && segments != nullptr && !isGap(request.valueTop) && !isGap(request.valueBottom);
 }
 
-// A band's limits as the values samples stand for: an infinite limit is its
-// type's greatest or least finite value, as an infinite sample is.
-template <typename Value>
-BasicTraceRequest<Value> withFiniteLimits(BasicTraceRequest<Value> request) {
-    if constexpr (std::is_floating_point_v<Value>) {
-        request.valueTop = SampleValue<double>::of(request.valueTop);
-        request.valueBottom = SampleValue<double>::of(request.valueBottom);
+// A band's limits as the values samples stand for: an infinite limit is the
+// greatest or least finite value of the samples' own type (FLT_MAX for a
+// float call), as an infinite sample is.
+template <SampleTraits Traits>
+BasicTraceRequest<typename Traits::Value> withFiniteLimits(BasicTraceRequest<typename Traits::Value> request) {
+    using Sample = typename Traits::Sample;
+    if constexpr (std::is_floating_point_v<Sample>) {
+        constexpr double greatest = std::numeric_limits<Sample>::max();
+        const auto finite = [](double limit) { return std::isinf(limit) ? (limit > 0 ? greatest : -greatest) : limit; };
+        request.valueTop = finite(request.valueTop);
+        request.valueBottom = finite(request.valueBottom);
     }
     return request;
 }
@@ -42,7 +48,7 @@ BasicTraceRequest<Value> withFiniteLimits(BasicTraceRequest<Value> request) {
 template <SampleTraits Traits, DrawingDevice Device>
 void drawTrace(Device& device, const typename Traits::Sample* samples, const SegmentTable* segments,
                const BasicTraceRequest<typename Traits::Value>& asked, const PlotSettings& settings) {
-    const auto request = withFiniteLimits(asked);
+    const auto request = withFiniteLimits<Traits>(asked);
     PlotFrame<Device> frame(device, request, settings);
     if (drawsAnything(samples, segments, request)) {
         BandClipper<Traits, PlotFrame<Device>> band(frame, request.valueTop, request.valueBottom);
@@ -63,7 +69,7 @@ template <SampleTraits Traits, DrawingDevice Device>
 void drawPeaks(Device& device, const typename Traits::Sample* samples, const SegmentTable* segments,
                const BasicTraceRequest<typename Traits::Value>& asked, const PlotSettings& settings,
                const ScanKernels& kernels, const SampleSummary<typename Traits::Sample>* summary = nullptr) {
-    const auto request = withFiniteLimits(asked);
+    const auto request = withFiniteLimits<Traits>(asked);
     PlotFrame<Device> frame(device, request, settings);
     if (drawsAnything(samples, segments, request)) {
         const std::int32_t bottomRow = frame.toDeviceY(0);
@@ -72,11 +78,15 @@ void drawPeaks(Device& device, const typename Traits::Sample* samples, const Seg
         const std::int32_t highRow = bottomRow < topRow ? topRow : bottomRow;
         const std::int32_t firstColumn = frame.toDeviceX(0.0);
         const std::int32_t lastColumn = frame.toDeviceX(differenceAsDouble(frame.gridWidth(), 1));
-        const LineEnds ends{clipBoxAround(firstColumn, lastColumn, lowRow, highRow), {frame.mirrored(), true},
+        // Ties fall toward the smaller device x: logical x runs against it
+        // when mirrored, or under a right-to-left layout, not under both.
+        const AxesTurned turned{frame.mirrored() != device.runsRightToLeft(), true};
+        const LineEnds ends{clipBoxAround(firstColumn, lastColumn, lowRow, highRow, frame.columnShift()), turned,
                             device.keepsCoordinates()};
         frame.clipToBox(ends.box);
 
-        const ReachRectangle reach = reachAround(firstColumn, lastColumn, lowRow, highRow);
+        const double farMargin = device.transformsCoordinates() ? kTransformedFarMargin : kFarMargin;
+        const ReachRectangle reach = reachAround(firstColumn, lastColumn, lowRow, highRow, farMargin);
         // Under a rotated or sheared world transform a logical column is no
         // column of pixels, and only the points of every sample draw the
         // picture of every sample.

@@ -85,6 +85,9 @@ public:
     // Whether the position axis runs right to left on the device.
     bool mirrored() const { return mirror_; }
 
+    // What the offset adds to a logical column as it is sent (see shiftedX).
+    std::int64_t columnShift() const { return mirror_ ? -static_cast<std::int64_t>(offsetX_) : offsetX_; }
+
     // Clips further drawing, inside the saved state, to the box's device
     // rows (before the shift, both drawn) and to columns within its own.
     // With the vertical axis up, the logical rectangle from the low row - 1

@@ -51,11 +51,21 @@ public:
     // lines are sent as they are.
     bool keepsCoordinates() {
         const DWORD type = GetObjectType(dc_);
-        if (type != OBJ_ENHMETADC && type != OBJ_METADC) return false;
-        if (GetGraphicsMode(dc_) != GM_ADVANCED) return true;
+        return (type == OBJ_ENHMETADC || type == OBJ_METADC) && !transformsCoordinates();
+    }
+
+    bool transformsCoordinates() {
+        if (GetGraphicsMode(dc_) != GM_ADVANCED) return false;
         XFORM form{};
-        if (!GetWorldTransform(dc_, &form)) return true;
-        return form.eM11 == 1.0f && form.eM12 == 0.0f && form.eM21 == 0.0f && form.eM22 == 1.0f;
+        if (!GetWorldTransform(dc_, &form)) return false;
+        return !(form.eM11 == 1.0f && form.eM12 == 0.0f && form.eM21 == 0.0f && form.eM22 == 1.0f);
+    }
+
+    // GDI_ERROR (all bits set) where the layout cannot be read: taken as
+    // left to right, the platform's default.
+    bool runsRightToLeft() {
+        const DWORD layout = GetLayout(dc_);
+        return layout != static_cast<DWORD>(GDI_ERROR) && (layout & LAYOUT_RTL) != 0;
     }
 
 private:

@@ -8,7 +8,9 @@
 // INT32_MAX or at -1, with the samples pointer placed to match. Each input draws in the thinning or the peak-preserving
 // mode. Checks: the call ends after a bounded number of points, saves the
 // context first and restores that very state last, and the peak mode clips
-// once, inside the saved state, and sends no coordinate GDI would misplace.
+// once, inside the saved state, sends no coordinate GDI would misplace, and
+// on a device that keeps its points none beyond 16 bits while the plot's
+// own coordinates fit in them.
 //
 // Built for 32-bit samples, and with GRAFOLIN_FUZZ_16BIT for unsigned
 // 16-bit, GRAFOLIN_FUZZ_16S for signed 16-bit, GRAFOLIN_FUZZ_32F and
@@ -108,9 +110,12 @@ public:
         if (count < 2) fail("a polyline of fewer than two points");
         for (int k = 0; k < count; ++k) point(points[k].x, points[k].y);
     }
-    void intersectClipRect(int, int, int, int) {
+    void intersectClipRect(int left, int top, int right, int bottom) {
         setUp();
         if (++clips_ > 1) fail("more than one clip");
+        for (const int v : {left, top, right, bottom}) {
+            if (within16Bits_ && (v < INT16_MIN || v > INT16_MAX)) fail("a clip coordinate beyond 16 bits");
+        }
     }
     bool keepsDeviceColumns() {
         setUp();
@@ -120,9 +125,24 @@ public:
         setUp();
         return keepsPoints_;
     }
+    bool transformsCoordinates() {
+        setUp();
+        return transforms_;
+    }
+    bool runsRightToLeft() {
+        setUp();
+        return rightToLeft_;
+    }
     void keepPoints() { keepsPoints_ = true; }
     void limitCoordinates(std::int64_t bound) { coordinateBound_ = bound; }
-    void rotate() { keepsColumns_ = false; }
+    // Every coordinate sent must fit in 16 bits, as the plot's own do.
+    void limitTo16Bits() { within16Bits_ = true; }
+    void rotate() {
+        keepsColumns_ = false;
+        transforms_ = true;
+    }
+    void scale() { transforms_ = true; }
+    void layOutRightToLeft() { rightToLeft_ = true; }
 
     bool restored() const { return restored_; }
 
@@ -136,12 +156,18 @@ private:
         if (x > coordinateBound_ || x < -coordinateBound_ || y > coordinateBound_ || y < -coordinateBound_) {
             fail("a coordinate beyond the reach");
         }
+        if (within16Bits_ && (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX)) {
+            fail("a coordinate beyond 16 bits on a device that keeps its points");
+        }
     }
 
     long pointBound_;
     std::int64_t coordinateBound_ = INT64_MAX;
     bool keepsColumns_ = true;
     bool keepsPoints_ = false;
+    bool transforms_ = false;
+    bool rightToLeft_ = false;
+    bool within16Bits_ = false;
     int clips_ = 0;
     long points_ = 0;
     long calls_ = 0;
@@ -171,12 +197,23 @@ std::int32_t derivedPosition(std::int32_t start, std::int32_t count, double step
     return wrapAdd(start, truncToInt32(rounded));
 }
 
+// Whether a plot in direct mode has its own coordinates in 16 bits once
+// shifted: its columns 0 .. width - 1, its rows 0 .. height and the row
+// below, where the clip's rectangle starts.
+bool plotFitsIn16Bits(const BasicTraceRequest<Value>& r, const PlotSettings& settings) {
+    if (r.scaleMode != kDirectScaleMode || r.width < 1 || r.height < 1) return false;
+    const std::int64_t dx = r.mirror != 0 ? -static_cast<std::int64_t>(settings.offsetX) : settings.offsetX;
+    const std::int64_t dy = -static_cast<std::int64_t>(settings.offsetY);
+    auto fits = [](std::int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    return fits(dx) && fits(r.width - 1 + dx) && fits(dy - 1) && fits(r.height + dy);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput in(data, size);
-    const PlotSettings settings{in.take<std::int32_t>(), in.take<std::int32_t>(), in.take<std::int32_t>(),
-                                in.take<std::int32_t>()};
+    PlotSettings settings{in.take<std::int32_t>(), in.take<std::int32_t>(), in.take<std::int32_t>(),
+                          in.take<std::int32_t>()};
     const std::int32_t viewStart = in.take<std::int32_t>(), viewEnd = in.take<std::int32_t>();
     const Value valueTop = bandLimit(in), valueBottom = bandLimit(in);
     BasicTraceRequest<Value> request{viewStart,
@@ -187,10 +224,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      in.take<std::int16_t>(),
                                      in.take<std::int16_t>(),
                                      in.take<std::int16_t>()};
-    // Small plots now and then, so that fuzzing reaches dense data quickly.
-    if (in.below(2) == 0) {
+    // Small plots now and then, so that fuzzing reaches dense data quickly;
+    // and wide plots at offsets that still fit in 16 bits, or just do not.
+    const std::uint32_t plotShape = in.below(4);
+    if (plotShape < 2) {
         request.width = static_cast<std::int16_t>(in.below(64));
         request.height = static_cast<std::int16_t>(in.below(64));
+    } else if (plotShape == 2) {
+        request.width = static_cast<std::int16_t>(1 + in.below(32767));
+        request.height = static_cast<std::int16_t>(1 + in.below(400));
+        request.scaleMode = kDirectScaleMode;
+        settings.offsetX = static_cast<std::int32_t>(in.below(65536)) - 32768;
+        settings.offsetY = static_cast<std::int32_t>(in.below(1024)) - 512;
     }
 
     const auto sampleCount = static_cast<std::int32_t>(1 + in.below(4096));
@@ -245,12 +290,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         constexpr long kPiecesPerCut = 2 * 2 * 65536L + 3;
         CheckingDevice device(keepsPoints ? pointBound * kPiecesPerCut + 8 * recordCount + 8
                                           : pointBound * 3 + 8 * recordCount + 8);
+        const std::uint32_t transform = in.below(8);
+        if (transform == 0) device.rotate();
+        if (transform == 1) device.scale();
+        if (in.below(4) == 0) device.layOutRightToLeft();
+        const bool transforms = transform <= 1;
         if (settings.offsetX == 0 && settings.offsetY == 0) {
-            device.limitCoordinates(keepsPoints ? 2 * 65536LL + 16384 + 1 : (1LL << 20) + 3 * 65536LL);
+            const std::int64_t far = transforms ? 1LL << 20 : 1LL << 25;
+            device.limitCoordinates(keepsPoints && !transforms ? 2 * 65536LL + 16384 + 1 : far + 3 * 65536LL);
         }
-        if (keepsPoints) device.keepPoints();
+        if (keepsPoints && !transforms) {
+            device.keepPoints();
+            if (plotFitsIn16Bits(request, settings)) device.limitTo16Bits();
+        }
         const ScanKernels& kernels = in.below(2) == 0 ? kSse2Kernels : kAvx2Kernels;
-        if (in.below(8) == 0) device.rotate();
         drawPeaks<Traits>(device, nullSamples ? nullptr : indexed, segments, request, settings,
                           avx2Runs() ? kernels : kSse2Kernels);
         if (!device.restored()) fail("the call did not restore the context");

@@ -6,7 +6,9 @@
 // over the shared tables of drawing cases.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -129,6 +131,69 @@ HOSTED_TEST(kinds, FloatsWithGapsRecordTheCallsOfTheDoublesTheyWidenTo) {
         CHECK_EQ(dll().DrawSummaryFree(summary64), 1);
     }
     std::printf("  %d float drawings with gaps recorded the calls of doubles\n", compared);
+}
+
+// An infinite band limit stands for the greatest finite value of the
+// samples' own type, as an infinite sample does: FLT_MAX for a float call,
+// DBL_MAX for a double one. So the +inf spike of {0, +inf, 0} in the band
+// 0 .. +inf reaches the top row, as it does with the limit given as the
+// type's greatest value, in every mode; the band -inf .. 0 likewise.
+HOSTED_TEST(kinds, AnInfiniteBandLimitIsTheSamplesOwnTypesGreatestValue) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const float finf = std::numeric_limits<float>::infinity();
+    TraceCase c = grafolin::test::bandCase("{0, +inf, 0}", {0, 0, 0});
+    c.segments = {{50.0, 0, 2, 0, 100}};
+    struct Band {
+        const char* why;
+        double top, bottom;          // as the host gives it
+        double floatTop, floatBottom;  // the float type's ends it stands for
+        double doubleTop, doubleBottom;
+        float spike;
+    };
+    const double fmax = std::numeric_limits<float>::max(), dmax = std::numeric_limits<double>::max();
+    const Band bands[] = {
+        {"0 .. +inf", inf, 0.0, fmax, 0.0, dmax, 0.0, finf},
+        {"-inf .. 0 turned over", 0.0, -inf, 0.0, -fmax, 0.0, -dmax, -finf},
+    };
+    for (const Band& b : bands) {
+        const std::vector<float> narrow = {0.0f, b.spike, 0.0f};
+        const std::vector<double> wide(narrow.begin(), narrow.end());
+        GrafolinSummary* summary32 = dll().DrawSummary32fCreate(narrow.data(), 3);
+        GrafolinSummary* summary64 = dll().DrawSummary64fCreate(wide.data(), 3);
+        for (int mode = 0; mode < 3; ++mode) {
+            const std::string what = std::string(b.why) + ", mode " + std::to_string(mode);
+            auto drawFloat = [&](double top, double bottom) {
+                return hosted::recordCalls([&](HDC dc) {
+                    if (mode == 0) callWithBand(dll().DrawGraph32f, dc, c, narrow.data(), top, bottom);
+                    if (mode == 1) callWithBand(dll().DrawGraph32fPeaks, dc, c, narrow.data(), top, bottom);
+                    if (mode == 2) callWithBand(dll().DrawGraph32fSummary, dc, c, narrow.data(), top, bottom, summary32);
+                });
+            };
+            auto drawDouble = [&](double top, double bottom) {
+                return hosted::recordCalls([&](HDC dc) {
+                    if (mode == 0) callWithBand(dll().DrawGraph64f, dc, c, wide.data(), top, bottom);
+                    if (mode == 1) callWithBand(dll().DrawGraph64fPeaks, dc, c, wide.data(), top, bottom);
+                    if (mode == 2) callWithBand(dll().DrawGraph64fSummary, dc, c, wide.data(), top, bottom, summary64);
+                });
+            };
+            const auto floatCalls = drawFloat(b.top, b.bottom);
+            CHECK_EQ_WHY(calls(floatCalls), calls(drawFloat(b.floatTop, b.floatBottom)), what + ", float");
+            CHECK_EQ_WHY(calls(drawDouble(b.top, b.bottom)), calls(drawDouble(b.doubleTop, b.doubleBottom)),
+                         what + ", double");
+            // The spike reaches the band's far edge: some point off the
+            // first sample's row (the device row of 0 is the bottom or the top).
+            int rowsReached = 0;
+            int firstRow = INT32_MIN;
+            for (const auto& call : floatCalls) {
+                if (call.op != grafolin::test::Op::LineTo && call.op != grafolin::test::Op::MoveTo) continue;
+                if (firstRow == INT32_MIN) firstRow = call.b;
+                rowsReached = std::max(rowsReached, std::abs(call.b - firstRow));
+            }
+            CHECK_WHY(rowsReached >= 99, what + ", the float spike spans " + std::to_string(rowsReached) + " rows");
+        }
+        dll().DrawSummaryFree(summary32);
+        dll().DrawSummaryFree(summary64);
+    }
 }
 
 }  // namespace

@@ -341,4 +341,132 @@ HOSTED_TEST(metafile, BoundsCoverTheBandAndTheTraceNotTheFarPoints) {
     }
 }
 
+// The peak exports with their summaries, as drawingExports() names them.
+bool isPeakExport(const std::string& name) {
+    return name.find("Peaks") != std::string::npos || name.find("Summary") != std::string::npos;
+}
+
+// Plots whose columns pass x = 16383 once shifted (a wide plot, a panel at a
+// large offset, mirrored too) while every coordinate of the plot's own fits
+// in 16 bits: the saved placeable file and a Windows metafile context keep
+// the trace, every recorded clip within 16 bits and holding the plot.
+HOSTED_TEST(metafile, PlotsPastColumn16383KeepTheirTraceInSavedFilesAndWindowsMetafiles) {
+    struct Plot {
+        const char* why;
+        std::int16_t width;
+        std::int32_t offsetX;
+        std::int16_t mirror;
+    };
+    const Plot plots[] = {
+        {"a plot 16385 wide", 16385, 0, 0},
+        {"a plot 16385 wide, mirrored", 16385, 0, 1},
+        {"a panel 400 wide at offset 16000", 400, 16000, 0},
+        {"a panel 400 wide at offset 16000, mirrored", 400, 16000, 1},
+        {"a panel 400 wide at offset -16300", 400, -16300, 0},
+    };
+    for (const Plot& plot : plots) {
+        TraceCase c = denseTrace(plot.why, 40000, {{1000, 40000}, {1001, -70000}});
+        c.request.width = plot.width;
+        c.request.mirror = plot.mirror;
+        c.settings.offsetX = plot.offsetX;
+        // Where the plot lies on the canvas, and the canvas around it.
+        const int left = plot.mirror ? -plot.offsetX : plot.offsetX;
+        const int width = left + plot.width + 20, height = c.request.height + 20;
+        const CaseSummaries summaries(c);
+        for (const DrawingExport& e : drawingExports()) {
+            if (!isPeakExport(e.name)) continue;
+            const std::string what = c.name + " " + e.name;
+            const bool onCanvas = left >= 0;
+            hosted::DibCanvas direct(onCanvas ? width : 1, height);
+            if (onCanvas) e.draw(direct.dc(), c, summaries.wide, summaries.narrow);
+            const int directInk = onCanvas ? inked(direct, width, height) : 1;
+            CHECK_WHY(directInk > 0, what + ": the direct drawing inks nothing");
+
+            HENHMETAFILE metafile = recorded([&](HDC dc) { e.draw(dc, c, summaries.wide, summaries.narrow); });
+            CHECK_EQ_WHY(dll().CreateAPMFile(metafile, "wide.apm", -32768, -32768, 32767, 32767), 1, what);
+            const SavedRecords file = readPlaceable("wide.apm");
+            CHECK_WHY(file.read && file.metafile != nullptr && !file.clips.empty(), what);
+            for (const RECT& clip : file.clips) {
+                const std::string rect = std::to_string(clip.left) + " " + std::to_string(clip.right);
+                CHECK_WHY(clip.left < clip.right && clip.left <= left && clip.right >= left + plot.width - 1,
+                          what + ", the saved clip's columns " + rect);
+            }
+            // Played back into a canvas that holds the file's columns: the
+            // trace shows (the platform's conversion turns it over, so the
+            // pixels are counted, not compared).
+            if (onCanvas) {
+                hosted::DibCanvas saved(width, height);
+                SetViewportOrgEx(saved.dc(), 0, 0, nullptr);
+                PlayMetaFile(saved.dc(), file.metafile);
+                CHECK_WHY(inked(saved, width, height) * 2 > directInk,
+                          what + ", the saved file played back inks " + std::to_string(inked(saved, width, height)) +
+                              " of " + std::to_string(directInk) + " pixels");
+
+                HDC windowsMetafile = CreateMetaFileA(nullptr);
+                e.draw(windowsMetafile, c, summaries.wide, summaries.narrow);
+                HMETAFILE played = CloseMetaFile(windowsMetafile);
+                hosted::DibCanvas replayed(width, height);
+                PlayMetaFile(replayed.dc(), played);
+                std::string where;
+                CHECK_EQ_WHY(replayed.differences(direct, width, height, &where), 0,
+                             what + ", a Windows metafile played back:" + where);
+                DeleteMetaFile(played);
+            }
+            DeleteMetaFile(file.metafile);
+            DeleteEnhMetaFile(metafile);
+        }
+    }
+}
+
+// Under a right-to-left layout on the recording context and on the
+// bitmap, a recorded peak drawing played back sets the direct drawing's
+// pixels: steep lines that leave the band, whose pieces' ties turn with the
+// layout's device x.
+HOSTED_TEST(metafile, UnderARightToLeftLayoutTheRecordedDrawingSetsTheDirectDrawingsPixels) {
+    std::vector<TraceCase> cases;
+    {
+        TraceCase c = grafolin::test::bandCase("samples {0, 150} in a 2 x 200 plot", {0, 150});
+        c.request.width = 2;
+        c.request.height = 200;
+        c.segments = {{100.0, 0, 1, 0, 100}};  // the second sample on the last column
+        cases.push_back(c);
+    }
+    for (int k = 0; k < 96; ++k) {
+        TraceCase c = grafolin::test::bandCase("steep line " + std::to_string(k), {(k * 37) % 90, 120 + 13 * k});
+        if (k % 3 == 0) std::swap(c.samples[0], c.samples[1]);
+        c.request.width = static_cast<std::int16_t>(2 + k % 6);
+        c.request.height = static_cast<std::int16_t>(100 + (k * 7) % 150);
+        c.request.mirror = static_cast<std::int16_t>(k % 2);
+        c.segments = {{100.0, 0, 1, 0, 100}};  // the second sample on the last column
+        cases.push_back(c);
+    }
+    int compared = 0;
+    for (TraceCase& c : cases) {
+        c.samples16.assign(c.samples.begin(), c.samples.end());
+        const CaseSummaries summaries(c);
+        const int width = c.request.width + 40, height = c.request.height + 40;
+        for (const DrawingExport& e : drawingExports()) {
+            if (!isPeakExport(e.name)) continue;
+            const std::string what = c.name + " " + e.name;
+            hosted::DibCanvas direct(width, height), played(width, height);
+            SetLayout(direct.dc(), LAYOUT_RTL);
+            SetLayout(played.dc(), LAYOUT_RTL);
+            e.draw(direct.dc(), c, summaries.wide, summaries.narrow);
+            HENHMETAFILE metafile = recorded([&](HDC dc) {
+                SetLayout(dc, LAYOUT_RTL);
+                SetPixel(dc, 0, 0, RGB(255, 255, 255));
+                SetPixel(dc, width - 1, height - 1, RGB(255, 255, 255));
+                e.draw(dc, c, summaries.wide, summaries.narrow);
+            });
+            const RECT bounds = boundsOf(metafile);
+            PlayEnhMetaFile(played.dc(), metafile, &bounds);
+            std::string where;
+            CHECK_EQ_WHY(played.differences(direct, width, height, &where), 0, what + ":" + where);
+            DeleteEnhMetaFile(metafile);
+            ++compared;
+        }
+    }
+    std::printf("  %d drawings under a right-to-left layout recorded and compared\n", compared);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,103 @@ HOSTED_TEST(peaks, AnyWorldTransformKeepsThePixelsOfEverySamplesPolyline) {
         }
     }
     std::printf("  %d drawings under world transforms compared pixel for pixel\n", checked);
+}
+
+// The host's own Polyline through every sample's device point, nothing
+// cut, clipped to the band's rows; every point must lie within `within`.
+void drawHostPolyline(HDC dc, const TraceCase& c, double within) {
+    const grafolin::test::ReferenceTrace t = grafolin::test::everySample(c, false);
+    const hosted::Placement place{c};
+    const int saved = SaveDC(dc);
+    const POINT low = place.device(0, t.bandLow), high = place.device(0, t.bandHigh);
+    IntersectClipRect(dc, -100000, high.y, 100000, low.y + 1);
+    for (const auto& points : t.segments) {
+        std::vector<POINT> line;
+        for (const ReferencePoint& p : points) {
+            CHECK_WHY(std::fabs(p.x) < within && std::fabs(p.y) < within, c.name + ": a point beyond the case's reach");
+            line.push_back(place.device(std::trunc(p.x), std::trunc(p.y)));
+        }
+        if (line.size() >= 2) Polyline(dc, line.data(), static_cast<int>(line.size()));
+    }
+    RestoreDC(dc, saved);
+}
+
+// Steep lines between two far points on opposite sides of the band, up to
+// 2^25 beyond it: on a bitmap (no world transform) the peak mode sets the
+// pixels of the host's own Polyline through every sample's device point,
+// nothing cut. A cut end rounded to a unit moves such a line by a column.
+HOSTED_TEST(peaks, LinesBetweenFarPointsSetThePixelsOfTheHostsPolyline) {
+    constexpr double kWithin = 33554432.0 - 70000.0;  // 2^25 beyond the band, less a margin for the plot
+    grafolin::test::CaseRandom random(20270104);
+    int drawings = 0, differing = 0;
+    for (int n = 0; n < 24; ++n) {
+        TraceCase c;
+        c.name = "far lines " + std::to_string(n);
+        c.settings = {501, 201, n % 3 == 2 ? 17 : 0, n % 3 == 2 ? -9 : 0};
+        const std::int16_t width = static_cast<std::int16_t>(random.between(60, 400));
+        const std::int16_t height = static_cast<std::int16_t>(random.between(20, 200));
+        const std::int32_t bottom = random.between(-500, 500), span = random.between(100, 3000);
+        c.request = {0, 0, bottom + span, bottom, width, height, static_cast<std::int16_t>(n % 2), 1};
+        const double rowsPerValue = (height - 1.0) / span;
+        const std::int32_t count = random.between(50, 1500);
+        for (std::int32_t i = 0; i < count; ++i) {
+            // Alternately far above and far below, now and then inside.
+            const double rows = random.between(1 << 21, static_cast<std::int32_t>(kWithin));
+            const double beyond = random.chance(10) ? 0.0 : rows / rowsPerValue;
+            const double value = (i % 2 == 0 ? bottom + span + beyond : bottom - beyond);
+            c.samples.push_back(static_cast<std::int32_t>(std::clamp(value, -2147483000.0, 2147483000.0)));
+        }
+        const double step = random.between(1, 9) / 7.0;
+        const auto end = static_cast<std::int32_t>(std::floor((count - 1) * step));
+        c.segments = {{step, 0, count - 1, 0, end}};
+        c.count = 1;
+        c.request.viewStart = 0;
+        c.request.viewEnd = end > 0 ? end : 1;
+        std::vector<double> wide(c.samples.begin(), c.samples.end());
+        const std::vector<float> narrow(wide.begin(), wide.end());
+        // The float kind draws its values rounded to float: its own polyline.
+        TraceCase rounded = c;
+        for (std::size_t i = 0; i < narrow.size(); ++i) rounded.samples[i] = static_cast<std::int32_t>(narrow[i]);
+        GrafolinSummary* summary = dll().DrawSummaryCreate(c.samples.data(), count);
+        const hosted::CaseTable table(c);
+        const grafolin::TraceRequest& r = c.request;
+        struct Kind {
+            const char* name;
+            std::function<void(HDC)> draw;
+            const TraceCase& values;
+        };
+        const Kind kinds[] = {
+            {"32-bit", [&](HDC dc) { hosted::callCase(dll().DrawGraphPeaks, dc, c, c.samples.data(), table); }, c},
+            {"32-bit through a summary",
+             [&](HDC dc) { hosted::callCaseThrough(dll().DrawGraphSummary, dc, c, c.samples.data(), table, summary); }, c},
+            {"double",
+             [&](HDC dc) {
+                 dll().DrawGraph64fPeaks(dc, wide.data(), table.get(), r.viewStart, r.viewEnd, r.valueTop, r.valueBottom,
+                                         r.width, r.height, r.mirror, r.scaleMode);
+             },
+             c},
+            {"float",
+             [&](HDC dc) {
+                 dll().DrawGraph32fPeaks(dc, narrow.data(), table.get(), r.viewStart, r.viewEnd, r.valueTop,
+                                         r.valueBottom, r.width, r.height, r.mirror, r.scaleMode);
+             },
+             rounded},
+        };
+        const hosted::SettingsGuard settings(c.settings);
+        for (const Kind& kind : kinds) {
+            const int canvasWidth = width + 100, canvasHeight = height + 80;
+            hosted::DibCanvas drawn(canvasWidth, canvasHeight), expected(canvasWidth, canvasHeight);
+            kind.draw(drawn.dc());
+            drawHostPolyline(expected.dc(), kind.values, kWithin);
+            std::string where;
+            const int wrong = drawn.differences(expected, canvasWidth, canvasHeight, &where);
+            CHECK_EQ_WHY(wrong, 0, c.name + " " + kind.name + ":" + where);
+            differing += wrong != 0 ? 1 : 0;
+            ++drawings;
+        }
+        dll().DrawSummaryFree(summary);
+    }
+    std::printf("  %d drawings of lines between far points compared, %d differ\n", drawings, differing);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ struct CountingDevice {
     void intersectClipRect(int, int, int, int) {}
     bool keepsDeviceColumns() const { return true; }
     bool keepsCoordinates() const { return false; }
+    bool transformsCoordinates() const { return false; }
+    bool runsRightToLeft() const { return false; }
     void point(int x, int y) {
         ++points;
         sum += static_cast<unsigned>(x) * 31u + static_cast<unsigned>(y);

@@ -19,7 +19,8 @@ namespace grafolin::test {
 
 // One device point per sample in view, per segment, in the logical units of
 // the drawing's mapping, before the offset; unrounded where it lies beyond
-// the reach (2^20 past the band's rows or the view's columns).
+// the reach (the far margin past the band's rows or the view's columns:
+// kFarMargin, or kTransformedFarMargin under a world transform).
 struct ReferencePoint {
     double x, y;
 };
@@ -40,7 +41,8 @@ inline double referenceTrunc(double v) { return std::trunc(v); }
 // run of samples that are numbers is a polyline of its own. A row beyond
 // 2^62 is taken as 2^62, as the header says.
 template <typename ValueAt>
-ReferenceTrace everySampleOf(const TraceCase& c, double rowsPerValue, double valueBottom, ValueAt valueAt) {
+ReferenceTrace everySampleOf(const TraceCase& c, double rowsPerValue, double valueBottom, ValueAt valueAt,
+                             double farMargin = kFarMargin) {
     const TraceRequest& r = c.request;
     const bool direct = r.scaleMode == kDirectScaleMode;
     const double scaleX = direct ? 1.0 : (static_cast<double>(r.width) - 1.0) / static_cast<double>(c.settings.resoX);
@@ -60,10 +62,10 @@ ReferenceTrace everySampleOf(const TraceCase& c, double rowsPerValue, double val
     trace.bandHigh = static_cast<std::int32_t>(y0 < y1 ? y1 : y0);
     // The reach: the band's rows and the view's columns widened by the far
     // margin; the clip's columns: the view's widened by the column margin.
-    trace.reachLeft = std::min(x0, x1) - kFarMargin;
-    trace.reachRight = std::max(x0, x1) + kFarMargin;
-    trace.reachBottom = trace.bandLow - kFarMargin;
-    trace.reachTop = trace.bandHigh + kFarMargin;
+    trace.reachLeft = std::min(x0, x1) - farMargin;
+    trace.reachRight = std::max(x0, x1) + farMargin;
+    trace.reachBottom = trace.bandLow - farMargin;
+    trace.reachTop = trace.bandHigh + farMargin;
     trace.clipLeft = static_cast<std::int32_t>(std::min(x0, x1)) - kClipColumnMargin;
     trace.clipRight = static_cast<std::int32_t>(std::max(x0, x1)) + kClipColumnMargin;
 
@@ -113,7 +115,7 @@ ReferenceTrace everySampleOf(const TraceCase& c, double rowsPerValue, double val
 // The same for the case's 32-bit (or 16-bit) samples, with the 32-bit
 // rules' wrapped band difference; a 16-bit 0 stands for a negative
 // valueBottom.
-inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
+inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit, double farMargin = kFarMargin) {
     const TraceRequest& r = c.request;
     const bool direct = r.scaleMode == kDirectScaleMode;
     const std::int16_t gridHeight = direct ? r.height : static_cast<std::int16_t>(c.settings.resoY & 0xFFFF);
@@ -124,18 +126,18 @@ inline ReferenceTrace everySample(const TraceCase& c, bool sixteenBit) {
         std::int32_t v = sixteenBit ? c.samples16[i] : c.samples[i];
         if (sixteenBit && v == 0 && r.valueBottom < 0) v = r.valueBottom;
         return static_cast<double>(v);
-    });
+    }, farMargin);
 }
 
 // The same for samples that are doubles, in the band valueBottom ..
 // valueTop.
 inline ReferenceTrace everySampleOfDoubles(const TraceCase& c, const std::vector<double>& samples, double valueTop,
-                                           double valueBottom) {
+                                           double valueBottom, double farMargin = kFarMargin) {
     const TraceRequest& r = c.request;
     const bool direct = r.scaleMode == kDirectScaleMode;
     const std::int16_t gridHeight = direct ? r.height : static_cast<std::int16_t>(c.settings.resoY & 0xFFFF);
     const double rowsPerValue = (static_cast<double>(gridHeight) - 1.0) / (valueTop - valueBottom);
-    return everySampleOf(c, rowsPerValue, valueBottom, [&](std::size_t i) { return samples[i]; });
+    return everySampleOf(c, rowsPerValue, valueBottom, [&](std::size_t i) { return samples[i]; }, farMargin);
 }
 
 // The kinds of generated peak case, in the order they come round.

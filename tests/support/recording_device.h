@@ -40,6 +40,8 @@ public:
 
     bool keepsDeviceColumns() const { return keepsColumns; }
     bool keepsCoordinates() const { return keepsPoints; }
+    bool transformsCoordinates() const { return transforms || !keepsColumns; }
+    bool runsRightToLeft() const { return rightToLeft; }
 
     // Only the MoveToEx/LineTo calls, in order.
     std::vector<DeviceCall> points() const {
@@ -54,6 +56,8 @@ public:
     int polylines = 0;  // how many PolylineTo calls the points came in
     bool keepsColumns = true;  // false: as under a rotated world transform
     bool keepsPoints = false;  // true: as a metafile
+    bool transforms = false;   // true: as under a world transform that scales
+    bool rightToLeft = false;  // true: as under a right-to-left layout
 
 private:
     int level_ = 0;

@@ -67,6 +67,33 @@ struct RecordingFrame {
 // Lines for the device to clip: the box plays no part.
 const LineEnds kSentAsTheyAre{{-1, 1, -1, 1}, {false, true}, false};
 
+// The clip box's columns: the view's widened by 2^14, but no further than
+// 16 bits reach once shifted, and never narrower than the plot itself.
+TEST(ClipBox, WidensTheViewsColumnsNoFurtherThanSixteenBitsReach) {
+    struct Case {
+        const char* why;
+        std::int32_t first, last;
+        std::int64_t shift;
+        std::int64_t left, right;
+    };
+    const Case cases[] = {
+        {"a narrow plot", 0, 399, 0, -16384, 16783},
+        {"mirrored ends in either order", 399, 0, 0, -16384, 16783},
+        {"a plot 16385 wide", 0, 16384, 0, -16384, 32767},
+        {"a panel at offset 16000", 0, 399, 16000, -16384, 16767},
+        {"a panel shifted left by 20000", 0, 399, -20000, -12768, 16783},
+        {"a plot whose own columns pass 16 bits", 0, 399, 32600, -16384, 399},
+        {"shifted below 16 bits", 0, 399, -40000, 0, 16783},
+    };
+    for (const Case& c : cases) {
+        const PixelBox box = clipBoxAround(c.first, c.last, -3, 120, c.shift);
+        EXPECT_EQ(box.left, c.left) << c.why;
+        EXPECT_EQ(box.right, c.right) << c.why;
+        EXPECT_EQ(box.bottom, -3) << c.why;
+        EXPECT_EQ(box.top, 120) << c.why;
+    }
+}
+
 TEST(PeakPolyline, EachStateSendsWhatItsNextPointNeeds) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double far = 1e9;

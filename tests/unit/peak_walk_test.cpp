@@ -227,7 +227,7 @@ TEST(PeakWalk, FarPointsStayWithinReachAndSpikesStillCrossTheBand) {
     bool above = false, below = false;
     for (const auto& segment : drawn) {
         for (const DeviceCall& p : segment) {
-            EXPECT_LE(std::abs(static_cast<double>(p.b)), 101 + kFarMargin + 1) << "within 2^20 of the band";
+            EXPECT_LE(std::abs(static_cast<double>(p.b)), 101 + kFarMargin + 1) << "within the far margin of the band";
             EXPECT_GE(p.a, -1);
             EXPECT_LE(p.a, 101);
             above |= p.b > 1000;

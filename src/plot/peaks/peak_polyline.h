@@ -2,25 +2,29 @@
 // and sends them to the device as batched polylines from a fixed buffer, a
 // move wherever the trace is cut. No heap, no state beyond the call.
 //
-// Far points: a point more than 2^20 device units beyond the band's rows or
-// the view's columns (judged on its coordinates before any truncation, so a
+// Far points: a point more than a far margin beyond the band's rows or the
+// view's columns (judged on its coordinates before any truncation, so a
 // 32-bit wrap never brings it back) is not sent as it is. Each line to or
 // from such a point is cut where it leaves the reach rectangle (the band's
-// rows and the view's columns widened by 2^20 on every side), the cut end
-// rounded to the nearest whole unit, halves upwards: scaled by up to 64 by a
-// world transform or a metafile's playback, no coordinate reaches 2^27,
-// below where this platform's GDI misplaces lines (2^28) or overflows. A
-// point with a coordinate that is not a finite number is left out, and the
-// trace resumes with a move at the next finite point.
+// rows and the view's columns widened by the margin on every side), the cut
+// end rounded to the nearest whole unit, halves upwards. The margin is 2^25
+// where no world transform acts, so that every point up to there goes to
+// the device as it is and the pixels are exactly those of the host's own
+// polyline (a cut end's rounding moves the line inside the band); it is
+// 2^20 under a world transform, so that scaled by up to 64 no coordinate
+// reaches 2^27, below where this platform's GDI misplaces lines (2^28) or
+// overflows. A point with a coordinate that is not a finite number is left
+// out, and the trace resumes with a move at the next finite point.
 //
 // The clip box: what is drawn is clipped to the band's rows and to the
-// view's columns widened by 2^14 (kept within 16 bits, as a placeable
-// metafile holds them). A device that keeps every coordinate it is sent (a
-// metafile) gets each line with an end outside the box as the pieces that
-// set exactly its pixels inside the box (line_pixels.h), every coordinate
-// inside the box, so that its bounds cover what the drawing shows and no
-// more; any other device gets the line as it is and clips it itself, the
-// same pixels.
+// view's columns widened by up to 2^14, no further than 16 bits reach once
+// the offset is added (so a placeable metafile holds every coordinate
+// whenever the plot's own do). A device that keeps every coordinate it is
+// sent (a metafile) gets each line with an end outside the box as the
+// pieces that set exactly its pixels inside the box (line_pixels.h), every
+// coordinate inside the box, so that its bounds cover what the drawing
+// shows and no more; any other device gets the line as it is and clips it
+// itself, the same pixels.
 #pragma once
 
 #include <cmath>
@@ -34,8 +38,9 @@
 
 namespace grafolin {
 
-inline constexpr double kFarMargin = 1048576.0;  // 2^20 device units
-inline constexpr std::int32_t kClipColumnMargin = 16384;  // 2^14 device units
+inline constexpr double kFarMargin = 33554432.0;             // 2^25 device units
+inline constexpr double kTransformedFarMargin = 1048576.0;   // 2^20, under a world transform
+inline constexpr std::int32_t kClipColumnMargin = 16384;     // 2^14 device units
 
 // A device point before the shift: whole numbers when within reach, the
 // unrounded coordinates otherwise.
@@ -97,17 +102,25 @@ private:
 // The reach of one drawing: between the device columns of the view's two
 // ends and the band's device rows lowRow..highRow, widened by the margin on
 // every side.
-inline ReachRectangle reachAround(double oneEndX, double otherEndX, std::int32_t lowRow, std::int32_t highRow) {
-    return {(oneEndX < otherEndX ? oneEndX : otherEndX) - kFarMargin,
-            (oneEndX < otherEndX ? otherEndX : oneEndX) + kFarMargin, lowRow - kFarMargin, highRow + kFarMargin};
+inline ReachRectangle reachAround(double oneEndX, double otherEndX, std::int32_t lowRow, std::int32_t highRow,
+                                  double margin) {
+    return {(oneEndX < otherEndX ? oneEndX : otherEndX) - margin, (oneEndX < otherEndX ? otherEndX : oneEndX) + margin,
+            lowRow - margin, highRow + margin};
 }
 
 // The clip box of one drawing: the band's device rows lowRow..highRow, and
-// the device columns of the view's two ends widened by the column margin.
-inline PixelBox clipBoxAround(std::int32_t oneEndX, std::int32_t otherEndX, std::int32_t lowRow, std::int32_t highRow) {
+// the device columns of the view's two ends widened by the column margin,
+// but no further than the 16 bits of a placeable metafile reach once the
+// offset is added (shift, what the offset adds to a column: the columns
+// the plot itself spans are always in).
+inline PixelBox clipBoxAround(std::int32_t oneEndX, std::int32_t otherEndX, std::int32_t lowRow, std::int32_t highRow,
+                              std::int64_t shift) {
     const std::int64_t left = oneEndX < otherEndX ? oneEndX : otherEndX;
     const std::int64_t right = oneEndX < otherEndX ? otherEndX : oneEndX;
-    return {left - kClipColumnMargin, right + kClipColumnMargin, lowRow, highRow};
+    const std::int64_t lowest = INT16_MIN - shift, highest = INT16_MAX - shift;
+    const std::int64_t wideLeft = left - kClipColumnMargin, wideRight = right + kClipColumnMargin;
+    return {wideLeft >= lowest ? wideLeft : left < lowest ? left : lowest,
+            wideRight <= highest ? wideRight : right > highest ? right : highest, lowRow, highRow};
 }
 
 // Where lines end on the device: sent as they are, for the device to clip,
