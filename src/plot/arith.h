@@ -92,6 +92,12 @@ inline double exactRow(std::int32_t value, std::int32_t valueBottom, double rows
                            kRowRoundingBias);
 }
 
+// The same rules with the scale a band of doubles forms its differences by
+// (see valueSpan), which 32-bit values never need: one call for every kind.
+inline std::int32_t wrappedRow(std::int32_t value, std::int32_t valueBottom, double rowsPerValue, double) {
+    return wrappedRow(value, valueBottom, rowsPerValue);
+}
+
 // The same two rules for values that are doubles (floating-point samples),
 // with differences formed in double, never wrapped. valueScale is 1, or
 // 0.5 for a band whose span overflows a double (its rowsPerValue then

@@ -16,6 +16,7 @@ template <typename F>
 concept BandSurface = requires(F& surface, const F& view, double d, std::int32_t i) {
     { view.gridHeight() } -> std::convertible_to<std::int32_t>;
     { view.rowsPerValue() } -> std::same_as<double>;
+    { view.valueScale() } -> std::same_as<double>;  // what a band of doubles scales its differences by
     { view.toDeviceX(d) } -> std::same_as<std::int32_t>;
     { view.toDeviceY(d) } -> std::same_as<std::int32_t>;
     surface.emitMove(i, i);
@@ -40,6 +41,7 @@ template <typename F>
 concept PeakSurface = PolylineSurface<F> && requires(const F& view, double d) {
     { view.posPerColumn() } -> std::same_as<double>;
     { view.rowsPerValue() } -> std::same_as<double>;
+    { view.valueScale() } -> std::same_as<double>;
     { view.unroundedDeviceX(d) } -> std::same_as<double>;
     { view.unroundedDeviceY(d) } -> std::same_as<double>;
 };

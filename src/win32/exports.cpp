@@ -12,7 +12,7 @@
 #include "module_setup.h"
 #include "module_summaries.h"
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/settings.h"
 #include "plot/summary/summary.h"
 #include "plot/view/view_extremes.h"
@@ -51,10 +51,11 @@ short drawOn(void* dc, const typename Traits::Sample* samples, const SegmentTabl
 
 // A view query on samples of one kind: the summary held against a free
 // while it answers, as a drawing holds it.
-template <typename Sample>
-int32_t viewExtremesOf(grafolin::SampleKind kind, const void* samples, const SegmentTable* segments,
-                       const grafolin::ViewQuery& query, GrafolinSummary* summary, GrafolinExtremes* out) {
-    const grafolin::SummaryTable::Reading reading = grafolin::readSummary(summary, kind);
+template <grafolin::SampleTraits Traits>
+int32_t viewExtremesOf(const void* samples, const SegmentTable* segments, const grafolin::ViewQuery& query,
+                       GrafolinSummary* summary, GrafolinExtremes* out) {
+    using Sample = typename Traits::Sample;
+    const grafolin::SummaryTable::Reading reading = grafolin::readSummary(summary, Traits::kKind);
     return grafolin::viewExtremes(static_cast<const Sample*>(samples), segments, query, plotSettings,
                                   grafolin::moduleScanKernels(),
                                   static_cast<const grafolin::SampleSummary<Sample>*>(reading.summary()), *out)
@@ -227,21 +228,11 @@ GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawViewExtremes(int32_t kind, const void* 
     const grafolin::FloatingPointShield shield;
     if (out == nullptr) return 0;
     const grafolin::ViewQuery query{viewStart, viewEnd, width, mirror, scaleMode, column};
-    using grafolin::SampleKind;
-    switch (kind) {
-        case GRAFOLIN_INT32:
-            return viewExtremesOf<int32_t>(SampleKind::Int32, samples, segments, query, summary, out);
-        case GRAFOLIN_UINT16:
-            return viewExtremesOf<uint16_t>(SampleKind::UInt16, samples, segments, query, summary, out);
-        case GRAFOLIN_INT16:
-            return viewExtremesOf<int16_t>(SampleKind::Int16, samples, segments, query, summary, out);
-        case GRAFOLIN_FLOAT:
-            return viewExtremesOf<float>(SampleKind::Float32, samples, segments, query, summary, out);
-        case GRAFOLIN_DOUBLE:
-            return viewExtremesOf<double>(SampleKind::Float64, samples, segments, query, summary, out);
-        default:
-            return 0;
-    }
+    int32_t answered = 0;
+    grafolin::withTraitsOf(kind, [&](auto traits) {
+        answered = viewExtremesOf<decltype(traits)>(samples, segments, query, summary, out);
+    });
+    return answered;
 }
 
 }  // extern "C"

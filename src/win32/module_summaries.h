@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "grafolin.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/summary/summary_table.h"
 
 namespace grafolin {

@@ -12,7 +12,7 @@
 #include "grafolin.h"
 #include "module_setup.h"
 #include "module_summaries.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/summary/summary.h"
 #include "plot/summary/summary_table.h"
 

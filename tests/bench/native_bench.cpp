@@ -13,7 +13,7 @@
 #include "bench_signal.h"
 #include "counting_device.h"
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "recording_device.h"
 #include "trace_cases.h"
 

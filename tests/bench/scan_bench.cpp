@@ -12,7 +12,7 @@
 
 #include "counting_device.h"
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/scan/scan_kernels.h"
 #include "plot/summary/summary.h"
 #include "plot/view/view_extremes.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "peak_cases.h"
 #include "plot/scan/scan_kernels.h"
 #include "recording_device.h"

@@ -28,7 +28,7 @@
 
 #include "fuzz_input.h"
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 
 namespace {
 

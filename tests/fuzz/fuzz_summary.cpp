@@ -20,7 +20,7 @@
 
 #include "fuzz_input.h"
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/summary/summary.h"
 #include "plot/view/view_extremes.h"
 #include "recording_device.h"

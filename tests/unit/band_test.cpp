@@ -6,7 +6,7 @@
 
 #include "plot/thinned/band.h"
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "band_examples.h"
 #include "recording_device.h"
 #include "trace_cases.h"

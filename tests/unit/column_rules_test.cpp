@@ -1,6 +1,6 @@
-// The peak walk's column rules as pure functions: where a column ends,
-// which samples a column keeps, and which the segment's last column keeps,
-// at ordinary indices and at both ends of the index range.
+// The peak walk's column rules as pure functions: which samples a column
+// keeps, and which the segment's last column keeps, at ordinary indices and
+// at both ends of the index range.
 #include "plot/peaks/column_rules.h"
 
 #include <gtest/gtest.h>
@@ -13,40 +13,6 @@ namespace grafolin {
 namespace {
 
 std::vector<std::int32_t> indices(const KeptSamples& kept) { return {kept.at, kept.at + kept.count}; }
-
-TEST(ColumnRules, FindColumnEndFindsTheLastSampleOfTheColumnWhateverTheGuess) {
-    struct Case {
-        const char* why;
-        std::int64_t base;                 // the index of columns[0]
-        std::vector<std::int32_t> columns;  // each sample's device column
-        std::int32_t start;                 // offset of the column's first sample
-        std::int64_t guess;
-        std::int32_t end;                   // offset of its last
-    };
-    const std::vector<std::int32_t> steps = {0, 0, 0, 1, 1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4};
-    const Case cases[] = {
-        {"the guess is the width", 0, steps, 3, 4, 6},
-        {"the guess is one short", 0, steps, 3, 3, 6},
-        {"the guess is one long", 0, steps, 3, 5, 6},
-        {"the guess is far too long", 0, steps, 0, 100, 2},
-        {"a column of one sample", 0, steps, 7, 4, 7},
-        {"a long column after a short guess", 0, steps, 8, 1, 16},
-        {"the column reaches the last sample", 0, steps, 17, 3, 17},
-        {"at the end of the index range", INT32_MAX - 17, steps, 8, 2, 16},
-        {"at the start of the index range", INT32_MIN, steps, 0, 1, 2},
-    };
-    for (const Case& c : cases) {
-        const auto last = static_cast<std::int32_t>(c.base + static_cast<std::int64_t>(c.columns.size()) - 1);
-        const auto i0 = static_cast<std::int32_t>(c.base + c.start);
-        const std::int32_t x = c.columns[static_cast<std::size_t>(c.start)];
-        const std::int32_t end = findColumnEnd(i0, last, c.guess, [&](std::int64_t j) {
-            EXPECT_GE(j, c.base) << c.why;
-            EXPECT_LE(j, last) << c.why;
-            return c.columns[static_cast<std::size_t>(j - c.base)] == x;
-        });
-        EXPECT_EQ(static_cast<std::int64_t>(end) - c.base, c.end) << c.why;
-    }
-}
 
 TEST(ColumnRules, AColumnKeepsItsEndsAndBothExtremesInOrder) {
     struct Case {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "plot/thinned/band.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 
 namespace grafolin {
 namespace {

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "plot/arith.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/thinned/band.h"
 
 namespace grafolin {

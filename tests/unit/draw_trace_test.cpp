@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "recording_device.h"
 #include "trace_cases.h"
 

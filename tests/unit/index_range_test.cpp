@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/thinned/segment_walk.h"
 #include "plot/scan/scan_kernels.h"
 #include "plot/visible_run.h"

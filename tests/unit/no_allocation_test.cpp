@@ -7,7 +7,7 @@
 #include <new>
 
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "counting_device.h"
 #include "peak_cases.h"
 #include "trace_cases.h"

@@ -12,7 +12,7 @@
 
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/scan/scan_kernels.h"
 #include "recording_device.h"
 

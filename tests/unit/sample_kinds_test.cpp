@@ -10,7 +10,7 @@
 #include "heap_memory.h"
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/summary/summary.h"
 #include "recording_device.h"
 #include "trace_cases.h"

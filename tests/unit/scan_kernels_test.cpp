@@ -21,14 +21,14 @@ namespace grafolin {
 namespace {
 
 // The extremes of samples[0 .. n) by the rules the header states: values as
-// SampleValue gives them, each extreme where it first occurs, a gap for both
+// valueOf gives them, each extreme where it first occurs, a gap for both
 // when any sample is one.
 template <typename Sample>
 ExtremesOf<ValueOf<Sample>> plainExtremes(const Sample* p, std::size_t n) {
     using Value = ValueOf<Sample>;
-    ExtremesOf<Value> e{SampleValue<Sample>::of(p[0]), SampleValue<Sample>::of(p[0]), 0, 0};
+    ExtremesOf<Value> e{valueOf<Sample>(p[0]), valueOf<Sample>(p[0]), 0, 0};
     for (std::size_t i = 0; i < n; ++i) {
-        const Value v = SampleValue<Sample>::of(p[i]);
+        const Value v = valueOf<Sample>(p[i]);
         if (isGap(v)) return {v, v, 0, 0};
         if (v < e.least) e.least = v, e.leastAt = i;
         if (v > e.greatest) e.greatest = v, e.greatestAt = i;

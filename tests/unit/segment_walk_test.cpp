@@ -11,7 +11,7 @@
 #include <numeric>
 #include <vector>
 
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/visible_run.h"
 
 namespace grafolin {

@@ -1,13 +1,13 @@
 // The rules of the peak-preserving walk for one device column, as pure
-// functions: where a column's samples end, which of them a column keeps,
-// and which the segment's last column keeps. Within one device column every
+// functions: which of its samples a column keeps, and which the segment's
+// last column keeps (where a column's samples end is columns.h's). Within one device column every
 // line of the trace is vertical, so a few samples give the pixels of all.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "plot/scan/sample_extremes.h"
+#include "plot/extremes.h"
 
 namespace grafolin {
 
@@ -19,50 +19,6 @@ struct KeptSamples {
 
     void add(std::int32_t index) { at[count++] = index; }
 };
-
-// The last index of the column that starts at i0, no further than last:
-// near the previous column's width first (columns of dense data differ by a
-// sample at most), then doubling and halving, each probe asking inColumn(j)
-// whether sample j lies in the column. Columns only grow (or only shrink)
-// with the index, so a column's samples are contiguous. 64 bits, so that a
-// record ending at INT32_MAX ends the search.
-template <typename InColumn>
-std::int32_t findColumnEnd(std::int32_t i0, std::int32_t last, std::int64_t guess, InColumn inColumn) {
-    const std::int64_t end = last;
-    std::int64_t good = i0;      // known to be in the column
-    std::int64_t bad = end + 1;  // known to be past it
-    const std::int64_t guessed = i0 + guess - 1;
-    if (guessed > good && guessed <= end) {
-        if (inColumn(guessed)) {
-            good = guessed;
-            if (good == end || !inColumn(good + 1)) return static_cast<std::int32_t>(good);
-            ++good;
-        } else {
-            bad = guessed;
-            if (inColumn(bad - 1)) return static_cast<std::int32_t>(bad - 1);
-            --bad;
-        }
-    }
-    for (std::int64_t stride = 1; bad == end + 1;) {
-        const std::int64_t j = good + stride > end ? end : good + stride;
-        if (j == good) break;
-        if (!inColumn(j)) {
-            bad = j;
-            break;
-        }
-        good = j;
-        stride *= 2;
-    }
-    while (bad - good > 1) {
-        const std::int64_t mid = good + (bad - good) / 2;
-        if (inColumn(mid)) {
-            good = mid;
-        } else {
-            bad = mid;
-        }
-    }
-    return static_cast<std::int32_t>(good);
-}
 
 // Samples a..b (a < b) of a column that is not the segment's last: the
 // first, the least and the greatest value at their first occurrences

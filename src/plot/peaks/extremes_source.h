@@ -33,7 +33,7 @@ public:
 
     // The first gap among samples a..b, for samples that can have gaps.
     std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b) const
-        requires std::is_floating_point_v<Sample>
+        requires kHasGaps<Sample>
     {
         const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1);
         const std::size_t at = simd::firstGapFloat(samples_ + a, n);
@@ -55,7 +55,7 @@ public:
             const auto e = extremes(static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));
             if (!mayHold(e.least, e.greatest)) continue;
             for (std::int64_t j = from; j <= to; ++j) {
-                if (holds(SampleValue<Sample>::of(samples_[j]))) return static_cast<std::int32_t>(j);
+                if (holds(valueOf<Sample>(samples_[j]))) return static_cast<std::int32_t>(j);
             }
         }
         return std::nullopt;
@@ -103,7 +103,7 @@ public:
     // covers the range, by the scan beyond. Only for samples that can have
     // gaps.
     std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b) const
-        requires std::is_floating_point_v<ValueOf<Sample>>
+        requires kHasGaps<Sample>
     {
         using Value = ValueOf<Sample>;
         if (!covers(a, b)) return scan_.firstGap(a, b);

@@ -1,6 +1,6 @@
 // The peak-preserving walk: every sample in view counts. Per segment it
 // steps from device column to device column: each column's samples are one
-// contiguous index range (findColumnEnd), reduced to the few samples whose
+// contiguous index range (endOfRun), reduced to the few samples whose
 // lines give the pixels of all of them (columnKept, and lastColumnKept in
 // the segment's last column, where no line leaves the last point), from the
 // extremes an ExtremesSource gives. The lines between columns are kept as
@@ -14,12 +14,13 @@
 #include <type_traits>
 
 #include "plot/arith.h"
+#include "plot/columns.h"
 #include "plot/peaks/column_rules.h"
 #include "plot/peaks/extremes_source.h"
 #include "plot/peaks/peak_polyline.h"
 #include "plot/plot_surface.h"
 #include "plot/record_bound.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/segment_table.h"
 #include "plot/visible_run.h"
 
@@ -29,29 +30,27 @@ namespace grafolin {
 // column, or not at all.
 enum class PeakReduction { PerDeviceColumn, EverySample };
 
-// The device columns of one segment's samples. The last answer is kept:
-// the probe that finds where a column ends has already worked out the next
-// column's first sample.
+// The device columns of one segment's samples, as columns.h places them,
+// within reach. The last answer is kept: the probe that finds where a
+// column ends has already worked out the next column's first sample.
 template <PeakSurface Frame>
 class SampleColumns {
 public:
     SampleColumns(const SegmentRecord& segment, std::int32_t viewStart, const Frame& frame,
                   const ReachRectangle& reach)
-        : segment_(segment), viewStart_(viewStart), frame_(frame), reach_(reach) {}
+        : columns_(segment, viewStart, frame.posPerColumn(), frame), reach_(reach) {}
 
-    // Sample i's device x before truncation, by the rule every sample follows.
-    double unroundedX(std::int32_t i) const {
-        return frame_.unroundedDeviceX(
-            sampleColumn(segment_, static_cast<std::int64_t>(i) - segment_.firstIndex, viewStart_, frame_.posPerColumn()));
-    }
+    // Sample i's device x before truncation.
+    double unroundedX(std::int32_t i) const { return columns_.unroundedX(i); }
 
     // Sample i's device column within reach; nothing for one beyond.
     std::optional<std::int32_t> columnOf(std::int32_t i) {
         if (remembered_ != i) {
-            const double x = unroundedX(i);
+            const double x = columns_.unroundedX(i);
             remembered_ = i;
-            rememberedColumn_ = x >= reach_.left && x <= reach_.right ? std::optional<std::int32_t>(truncToInt32(x))
-                                                                        : std::nullopt;
+            rememberedColumn_ = x >= reach_.left && x <= reach_.right
+                                    ? std::optional<std::int32_t>(static_cast<std::int32_t>(columnOfX(x)))
+                                    : std::nullopt;
         }
         return rememberedColumn_;
     }
@@ -63,9 +62,7 @@ public:
     }
 
 private:
-    const SegmentRecord& segment_;
-    std::int32_t viewStart_;
-    const Frame& frame_;
+    RecordColumns<Frame> columns_;
     const ReachRectangle& reach_;
     std::int64_t remembered_ = INT64_MIN;  // the sample columnOf answered for last (none yet: no index)
     std::optional<std::int32_t> rememberedColumn_;
@@ -90,10 +87,9 @@ public:
     template <ExtremesSource Source>
     [[gnu::flatten]] void segment(const SegmentRecord& s, std::int32_t viewStart, std::int32_t viewEnd,
                                   const Source& anySource) {
-        const auto run = visibleRun(s, viewStart, viewEnd, frame_.posPerColumn());
-        if (!run || run->lastDrawn <= run->firstDrawn) return;  // a single point draws nothing
-        const std::int32_t first = run->firstDrawn;
-        const auto last = static_cast<std::int32_t>(run->lastDrawn);  // above firstDrawn, so a 32-bit index
+        const auto drawn = drawnSamples(s, viewStart, viewEnd, frame_.posPerColumn());
+        if (!drawn) return;
+        const std::int32_t first = drawn->first, last = drawn->last;
         const auto source = withinRecord(anySource, RecordBound::through(last));
         lastInRecord_ = last;
         SampleColumns<Frame> columns(s, viewStart, frame_, reach_);
@@ -114,7 +110,7 @@ public:
             if (!x) {
                 to(i, columns.unroundedX(i));  // beyond reach: a column of its own
             } else {
-                end = findColumnEnd(i, last, width, [&](std::int64_t j) {
+                end = endOfRun(i, last, width, [&](std::int64_t j) {
                     const auto c = columns.columnOf(static_cast<std::int32_t>(j));
                     return c && *c == *x;
                 });
@@ -126,7 +122,7 @@ public:
                 // learn whether it holds a gap. Both made where they stay,
                 // not copied there: a copy of a record just written piece by
                 // piece waits for the pieces.
-                const bool asks = end != i && (!ends || std::is_floating_point_v<Value>);
+                const bool asks = end != i && (!ends || Traits::kHasGaps);
                 const Extremes e = asks ? source.extremes(i, end) : Extremes{};
                 if (asks && holdsGap(e)) {
                     columnWithGaps(i, end, ends, static_cast<double>(*x), source);
@@ -154,11 +150,7 @@ private:
     }
 
     double rowOf(Value value) const {
-        if constexpr (std::is_floating_point_v<Value>) {
-            return exactRow(value, valueBottom_, frame_.rowsPerValue(), frame_.valueScale());
-        } else {
-            return exactRow(value, valueBottom_, frame_.rowsPerValue());
-        }
+        return Traits::row(value, valueBottom_, frame_.rowsPerValue(), frame_.valueScale());
     }
 
     Value valueAt(std::int32_t i) const { return Traits::widen(samples_[i]); }
@@ -166,7 +158,7 @@ private:
     // Whether sample i (at most one past the record's last) is a gap; never
     // for integer samples, and never read for them.
     bool gapAt(std::int64_t i) const {
-        if constexpr (std::is_floating_point_v<Value>) {
+        if constexpr (Traits::kHasGaps) {
             return i <= lastInRecord_ && isGap(valueAt(static_cast<std::int32_t>(i)));
         } else {
             return false;
@@ -222,7 +214,7 @@ private:
     // through its entries, a scan with SIMD); integer samples hold none.
     template <ExtremesSource Source>
     std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b, const Source& source) const {
-        if constexpr (std::is_floating_point_v<Value>) {
+        if constexpr (Traits::kHasGaps) {
             return source.firstGap(a, b);
         } else {
             return std::nullopt;

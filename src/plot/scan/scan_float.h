@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
-#include "plot/scan/sample_extremes.h"
+#include "plot/extremes.h"
 
 namespace grafolin::simd {
 

@@ -9,7 +9,7 @@
 
 #include <emmintrin.h>
 
-#include "plot/scan/sample_extremes.h"
+#include "plot/extremes.h"
 
 namespace grafolin {
 

@@ -17,7 +17,6 @@
 #pragma once
 
 #include <atomic>
-#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -132,21 +131,6 @@ private:
         }
     }
 
-    // a if take, else b, without a branch: which child holds a group's
-    // extreme is data, and mispredicted branches would cost the fold more
-    // than its reads. (keepLeast's plain choice, which a compiler may
-    // branch on, stays for the queries: there it measured faster.)
-    template <typename T>
-    static T chosen(bool take, T a, T b) {
-        using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
-        if constexpr (std::is_floating_point_v<T>) {
-            return std::bit_cast<T>(chosen(take, std::bit_cast<Bits>(a), std::bit_cast<Bits>(b)));
-        } else {
-            const Bits all = Bits{0} - static_cast<Bits>(take);
-            return static_cast<T>((static_cast<Bits>(a) & all) | (static_cast<Bits>(b) & ~all));
-        }
-    }
-
     template <typename Below>
     static void fold(const Below& below, SummaryLevel<GroupEntry<Sample>>& above, std::int32_t lo, std::int32_t to,
                      std::int64_t childSpan) {
@@ -168,8 +152,10 @@ private:
         return foldedChildren(childSpan, [&](std::int32_t k) -> const auto& { return below.at(base + k); });
     }
 
-    // The fold of child(0) .. child(kSummaryFanOut - 1), kept in locals, so
-    // that nothing waits on memory from one child to the next.
+    // The fold of child(0) .. child(kSummaryFanOut - 1) by the one
+    // reduction, kept in locals, so that nothing waits on memory from one
+    // child to the next, and chosen by masks: which child holds a group's
+    // extreme is data.
     template <typename Child>
     static GroupEntry<Sample> foldedChildren(std::int64_t childSpan, Child child) {
         const auto& first = child(0);
@@ -178,12 +164,8 @@ private:
         for (std::int32_t k = 1; k < kSummaryFanOut; ++k) {
             const auto& next = child(k);
             const auto offset = static_cast<std::uint32_t>(k * childSpan);
-            const bool lower = next.least < least || isGap(next.least);
-            const bool higher = next.greatest > greatest || isGap(next.greatest);
-            least = chosen(lower, next.least, least);
-            leastAt = chosen(lower, offset + next.leastAt, leastAt);
-            greatest = chosen(higher, next.greatest, greatest);
-            greatestAt = chosen(higher, offset + next.greatestAt, greatestAt);
+            keepLeast<MaskedChoice>(least, leastAt, static_cast<Sample>(next.least), offset + next.leastAt);
+            keepGreatest<MaskedChoice>(greatest, greatestAt, static_cast<Sample>(next.greatest), offset + next.greatestAt);
         }
         return {least, greatest, leastAt, greatestAt};
     }

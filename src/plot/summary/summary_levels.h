@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <new>
 
-#include "plot/scan/sample_extremes.h"
+#include "plot/extremes.h"
 
 namespace grafolin {
 

@@ -128,7 +128,7 @@ private:
             from = index * kSummaryBlock;
             to = from + kSummaryBlock - 1;
         }
-        while (from < to && !holds(SampleValue<Sample>::of(view.samples[from]))) ++from;
+        while (from < to && !holds(valueOf<Sample>(view.samples[from]))) ++from;
         return static_cast<std::int32_t>(from);
     }
 

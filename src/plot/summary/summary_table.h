@@ -21,7 +21,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 
 namespace grafolin {
 

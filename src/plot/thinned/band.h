@@ -22,7 +22,7 @@
 
 #include "plot/arith.h"
 #include "plot/plot_surface.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 
 namespace grafolin {
 
@@ -55,13 +55,7 @@ struct BasicBandGeometry {
     double valueScale = 1.0;  // for doubles: see valueSpan
 
     // valueBottom lands on row 0 and valueTop on row gridHeight - 1.
-    std::int32_t rowOf(Value v) const {
-        if constexpr (std::is_floating_point_v<Value>) {
-            return wrappedRow(v, valueBottom, rowsPerValue, valueScale);
-        } else {
-            return wrappedRow(v, valueBottom, rowsPerValue);
-        }
-    }
+    std::int32_t rowOf(Value v) const { return wrappedRow(v, valueBottom, rowsPerValue, valueScale); }
 
     std::int32_t rowOfState(BandState state, Value v) const {
         switch (state) {
@@ -165,9 +159,7 @@ public:
     using Value = typename Traits::Value;
 
     BandClipper(Frame& frame, Value valueTop, Value valueBottom)
-        : frame_(frame), band_{valueTop, valueBottom, frame.gridHeight(), frame.rowsPerValue()} {
-        if constexpr (std::is_floating_point_v<Value>) band_.valueScale = frame.valueScale();
-    }
+        : frame_(frame), band_{valueTop, valueBottom, frame.gridHeight(), frame.rowsPerValue(), frame.valueScale()} {}
 
     // value is the first sample as stored, widened.
     void start(Value value, double column) {
@@ -184,7 +176,7 @@ public:
     // value and previousValue are the samples as stored, widened; the
     // crossing interpolates from the previous one as stored.
     void step(Value value, Value previousValue, double previousColumn, double column, double columnStep) {
-        if constexpr (std::is_floating_point_v<Value>) {
+        if constexpr (Traits::kHasGaps) {
             if (broken_ || isGap(value)) {
                 start(value, column);
                 return;

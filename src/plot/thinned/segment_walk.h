@@ -8,7 +8,7 @@
 
 #include "plot/arith.h"
 #include "plot/thinned/band.h"
-#include "plot/sample_traits.h"
+#include "plot/sample_kinds.h"
 #include "plot/segment_table.h"
 #include "plot/visible_run.h"
 

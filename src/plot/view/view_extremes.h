@@ -18,6 +18,7 @@
 #include "grafolin.h"
 #include "plot/arith.h"
 #include "plot/column_geometry.h"
+#include "plot/columns.h"
 #include "plot/peaks/extremes_source.h"
 #include "plot/record_bound.h"
 #include "plot/segment_table.h"
@@ -39,67 +40,28 @@ struct ViewQuery {
 };
 inline constexpr std::int32_t kWholeView = -1;
 
-// The device column of each sample of a record, as the peak mode places its
-// point: the grid column scaled to device units with the rounding bias,
-// truncated, then mirrored and shifted as the mapping and the offset move
-// it. Held in 64 bits, the device x limited to +-2^62, so that the columns
-// of a record never decrease (or never increase) with the index.
+// The device column of each sample of a record as a host names it: where
+// the peak mode places its point (columns.h), mirrored and shifted as the
+// mapping and the offset move it.
 class DeviceColumns {
 public:
-    static constexpr std::int64_t kNoColumn = INT64_MIN;  // below every column a host can name
-
     DeviceColumns(const SegmentRecord& segment, const ViewQuery& q, const ColumnGeometry& g,
                   const PlotSettings& settings)
-        : segment_(segment), q_(q), g_(g), offsetX_(settings.offsetX) {}
+        : columns_(segment, q.viewStart, g.posPerColumn, g), mirror_(q.mirror != 0), width_(q.width),
+          offsetX_(settings.offsetX) {}
 
     std::int64_t of(std::int64_t i) const {
-        const double x =
-            g_.unroundedDeviceX(sampleColumn(segment_, i - segment_.firstIndex, q_.viewStart, g_.posPerColumn));
-        // A point that is not a number (an infinite step's first sample) is
-        // in no column: the drawing leaves it out.
-        if (x != x) return kNoColumn;
-        constexpr double kFar = 4611686018427387904.0;  // 2^62
-        const std::int64_t column = x >= kFar    ? std::int64_t{1} << 62
-                                    : x <= -kFar ? -(std::int64_t{1} << 62)
-                                                 : static_cast<std::int64_t>(x);
-        return q_.mirror != 0 ? std::int64_t{q_.width} - column + offsetX_ : column + offsetX_;
+        const std::int64_t column = columns_.column(i);
+        if (column == kNoColumn) return kNoColumn;
+        return mirror_ ? width_ - column + offsetX_ : column + offsetX_;
     }
 
 private:
-    const SegmentRecord& segment_;
-    const ViewQuery& q_;
-    const ColumnGeometry& g_;
+    RecordColumns<ColumnGeometry> columns_;
+    bool mirror_;
+    std::int64_t width_;
     std::int64_t offsetX_;
 };
-
-// The samples first..last of a record whose device column is `column`: one
-// run, as the columns are monotone; nothing when none is.
-inline std::optional<std::pair<std::int32_t, std::int32_t>> samplesInColumn(const DeviceColumns& columns,
-                                                                            std::int32_t first, std::int32_t last,
-                                                                            std::int64_t column) {
-    const bool rising = columns.of(last) >= columns.of(first);
-    // Whether sample i lies before the column, and whether it lies at or
-    // before it, in the index order of this record.
-    auto before = [&](std::int64_t i) { return rising ? columns.of(i) < column : columns.of(i) > column; };
-    auto upTo = [&](std::int64_t i) { return rising ? columns.of(i) <= column : columns.of(i) >= column; };
-    // The first index in lo..hi + 1 where a predicate true then false turns false.
-    auto firstNot = [](std::int64_t lo, std::int64_t hi, auto holds) {
-        ++hi;
-        while (lo < hi) {
-            const std::int64_t mid = lo + (hi - lo) / 2;
-            if (holds(mid)) {
-                lo = mid + 1;
-            } else {
-                hi = mid;
-            }
-        }
-        return lo;
-    };
-    const std::int64_t from = firstNot(first, last, before);
-    const std::int64_t to = firstNot(from, last, upTo) - 1;
-    if (from > to) return std::nullopt;
-    return std::pair<std::int32_t, std::int32_t>{static_cast<std::int32_t>(from), static_cast<std::int32_t>(to)};
-}
 
 // The extremes of the runs offered, in the order offered.
 template <typename Sample>
@@ -114,7 +76,7 @@ public:
         if (met_ == 0) first_ = a;
         last_ = b;
         met_ += static_cast<std::int64_t>(b) - a + 1;
-        if constexpr (std::is_floating_point_v<Sample>) {
+        if constexpr (kHasGaps<Sample>) {
             // Gaps and infinities are counted, not compared. A run free of
             // them (and of the finite ends an infinity stands for) is taken
             // whole, in one read; any other is taken as the runs between
@@ -229,18 +191,17 @@ bool viewExtremes(const Sample* samples, const SegmentTable* segments, const Vie
     withExtremesSource(samples, kernels, summary, [&](const auto& anySource) {
         for (std::int32_t k = 0; k < table.count(); ++k) {
             const SegmentRecord s = table.record(k);
-            const auto run = visibleRun(s, q.viewStart, q.viewEnd, g.posPerColumn);
-            if (!run || run->lastDrawn <= run->firstDrawn) continue;  // a single point draws nothing
-            const std::int32_t first = run->firstDrawn;
-            const auto last = static_cast<std::int32_t>(run->lastDrawn);
-            const auto source = withinRecord(anySource, RecordBound::through(last));
+            const auto drawn = drawnSamples(s, q.viewStart, q.viewEnd, g.posPerColumn);
+            if (!drawn) continue;
+            const auto source = withinRecord(anySource, RecordBound::through(drawn->last));
             if (q.column == kWholeView) {
-                fold.offer(source, first, last);
+                fold.offer(source, drawn->first, drawn->last);
                 continue;
             }
             const DeviceColumns columns(s, q, g, settings);
-            if (const auto in = samplesInColumn(columns, first, last, q.column)) {
-                fold.offer(source, in->first, in->second);
+            const auto columnAt = [&](std::int64_t i) { return columns.of(i); };
+            if (const auto in = samplesInColumn(columnAt, drawn->first, drawn->last, q.column)) {
+                fold.offer(source, in->first, in->last);
             }
         }
     });

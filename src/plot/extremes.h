@@ -1,47 +1,17 @@
-// What the scans answer, in plain types: the rules that use the answers
-// (the peak mode's columns, the summaries) need none of the SIMD headers.
-// Also the one place a stored sample becomes the value every rule works on.
+// The extremes every reader of samples answers with (the scans, the
+// summaries' levels, their queries, the view queries), in plain types, and
+// the one reduction they all fold values by: none of the SIMD headers is
+// needed to use them.
 #pragma once
 
-#include <cfloat>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
+#include "plot/sample_kinds.h"
+
 namespace grafolin {
-
-// The value a stored sample stands for: integers as 32-bit values, floating
-// point as a double, an infinity as the greatest or least finite value of
-// its own type (so its line runs off the band's edge, cut like any far
-// point), not a number kept as it is: a gap.
-template <typename Sample>
-struct SampleValue {
-    using Value = std::int32_t;
-    static constexpr Value of(Sample s) { return static_cast<Value>(s); }
-};
-template <>
-struct SampleValue<float> {
-    using Value = double;
-    static constexpr Value of(float s) { return s > FLT_MAX ? FLT_MAX : s < -FLT_MAX ? -FLT_MAX : s; }
-};
-template <>
-struct SampleValue<double> {
-    using Value = double;
-    static constexpr Value of(double s) { return s > DBL_MAX ? DBL_MAX : s < -DBL_MAX ? -DBL_MAX : s; }
-};
-
-template <typename Sample>
-using ValueOf = typename SampleValue<Sample>::Value;
-
-// Whether a value is a gap: never for integers.
-template <typename Value>
-constexpr bool isGap(Value v) {
-    if constexpr (std::is_floating_point_v<Value>) {
-        return v != v;
-    } else {
-        return false;
-    }
-}
 
 // The least and greatest sample of a range, as 32-bit values.
 struct SampleRange32 {
@@ -51,8 +21,7 @@ struct SampleRange32 {
 
 // The extremes of a range and the index of each one's first occurrence. A
 // range of floating-point samples that holds a gap has a gap for both
-// extremes (its other values are never asked for: a column with a gap is
-// drawn sample by sample).
+// extremes (its other values are never asked for).
 template <typename Value = std::int32_t>
 struct ExtremesOf {
     Value least;
@@ -61,6 +30,11 @@ struct ExtremesOf {
     std::size_t greatestAt;
 };
 using SampleExtremes = ExtremesOf<std::int32_t>;
+
+template <typename Value>
+constexpr bool holdsGap(const ExtremesOf<Value>& e) {
+    return isGap(e.least);
+}
 
 // The samples of one block: what the block scans take whole, and what an
 // entry of a summary's first level covers.
@@ -83,27 +57,47 @@ struct [[gnu::packed]] BlockExtremes {
 static_assert(kScanBlock - 1 <= 0xFF, "a block's offsets fit a byte");
 static_assert(sizeof(BlockExtremes<double>) == 18, "no padding between a summary's blocks");
 
-template <typename Value>
-constexpr bool holdsGap(const ExtremesOf<Value>& e) {
-    return isGap(e.least);
-}
+// How the reduction picks between the value it keeps and one met: the
+// plain choice, which a compiler may turn into a branch (where the answer
+// is mostly the same it is predicted, and measured faster: the scans'
+// tails, the queries), or the choice by masks, with no branch (where which
+// value wins is data: a summary's fold of children, whose mispredicted
+// branches would cost more than its reads).
+struct PlainChoice {
+    template <typename T>
+    static constexpr T pick(bool take, T a, T b) {
+        return take ? a : b;
+    }
+};
+struct MaskedChoice {
+    template <typename T>
+    static T pick(bool take, T a, T b) {
+        using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+        static_assert(sizeof(T) == sizeof(Bits) || std::is_integral_v<T>);
+        if constexpr (std::is_floating_point_v<T>) {
+            return std::bit_cast<T>(pick(take, std::bit_cast<Bits>(a), std::bit_cast<Bits>(b)));
+        } else {
+            const Bits all = Bits{0} - static_cast<Bits>(take);
+            return static_cast<T>((static_cast<Bits>(a) & all) | (static_cast<Bits>(b) & ~all));
+        }
+    }
+};
 
 // The one reduction every scan, summary level and query shares: values met
 // in index order, each extreme kept where it first occurs, so a later value
 // replaces it only when strictly beyond it. A gap counts as beyond every
-// value and stays once met, so what holds a gap says so. Chosen without
-// branches, as which value wins is data.
-template <typename Value, typename Index>
+// value and stays once met, so what holds a gap says so.
+template <typename Choice = PlainChoice, typename Value, typename Index>
 constexpr void keepLeast(Value& least, Index& leastAt, Value value, Index at) {
     const bool beyond = value < least || isGap(value);
-    least = beyond ? value : least;
-    leastAt = beyond ? at : leastAt;
+    least = Choice::pick(beyond, value, least);
+    leastAt = Choice::pick(beyond, at, leastAt);
 }
-template <typename Value, typename Index>
+template <typename Choice = PlainChoice, typename Value, typename Index>
 constexpr void keepGreatest(Value& greatest, Index& greatestAt, Value value, Index at) {
     const bool beyond = value > greatest || isGap(value);
-    greatest = beyond ? value : greatest;
-    greatestAt = beyond ? at : greatestAt;
+    greatest = Choice::pick(beyond, value, greatest);
+    greatestAt = Choice::pick(beyond, at, greatestAt);
 }
 
 }  // namespace grafolin
