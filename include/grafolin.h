@@ -1,9 +1,16 @@
 /*
  * grafolin.h: the public interface of Grafolin.dll, for C and C++ hosts.
  *
- * Grafolin draws a sampled trace onto a GDI device context that the host
- * owns, thinned to about one point per grid column and clipped to a band of
- * values, and saves an enhanced metafile as a placeable metafile file.
+ * Grafolin draws sampled traces onto a GDI device context that the host
+ * owns, clipped to a band of values: thinned to about one point per grid
+ * column (DrawGraph and its kinds), or as the exact picture of every sample
+ * in view, so that no peak is lost (the peak mode, directly or at a cost
+ * flat in the data through a summary the host creates and appends to). Its
+ * samples are 32-bit or 16-bit integers, floats or doubles (not a number
+ * being a gap); DrawViewExtremes answers what a view or one device column
+ * shows without drawing; and CreateAPMFile saves an enhanced metafile as a
+ * placeable metafile file, safely (the old file stays whole until the new
+ * one is complete).
  *
  * Two modules, one per architecture, both named Grafolin.dll: a process
  * loads the one that matches it (a 64-bit process cannot load a 32-bit DLL).

@@ -71,6 +71,11 @@ concept WriterOs = requires(Os os, OsHandle h, DevicePoint& point, unsigned char
     os.closeHandle(h);
     // Whether another handle holds the file without sharing deletion, so
     // that no replace can succeed (a query; nothing stays open).
+    // The process's lock over commits onto requested names: held around
+    // each replace and move onto one, and the probe before a replace (see
+    // Committing).
+    os.lockCommits();
+    os.unlockCommits();
     { os.heldWithoutDeleteSharing(name) } -> std::same_as<bool>;
     { os.replaceFile(name, name) } -> std::same_as<bool>;  // target, replacement: keeps the target's attributes
     { os.moveFile(name, name) } -> std::same_as<bool>;     // from, to: replacing, written through
@@ -221,6 +226,19 @@ bool folderOf(const Char* path, Char (&folder)[kMaxPath]) {
     return true;
 }
 
+// The commit lock held for one call onto a requested name, so that the
+// saves of one process commit one at a time: the platform's replace moves
+// the old file aside before it moves the new one in, and a second replace
+// of the same name in that moment fails and leaves the platform's own
+// temporary file behind.
+template <WriterOs Os, typename Call>
+bool committing(Os& os, Call call) {
+    os.lockCommits();
+    const bool done = call();
+    os.unlockCommits();
+    return done;
+}
+
 // The whole file under a temporary name beside the requested one, then one
 // move onto that name.
 template <WriterOs Os>
@@ -240,15 +258,16 @@ std::int32_t replaceWhole(Os& os, const typename Os::NameChar* fileName, const P
         }
     }
     const std::uint32_t attributes = os.fileAttributes(fileName);
+    auto moveOnto = [&] { return committing(os, [&] { return os.moveFile(tempName, fileName); }); };
     if (attributes == kNoFile) {
-        if (!os.moveFile(tempName, fileName)) return 0;
+        if (!moveOnto()) return 0;
     } else if ((attributes & kDirectoryAttribute) != 0) {
         return 0;
-    } else if (os.heldWithoutDeleteSharing(fileName)) {
+    } else if (committing(os, [&] { return os.heldWithoutDeleteSharing(fileName); })) {
         // Refused before the replace: the platform's replace would fail as
         // well, and some leave a temporary file of their own behind.
         return 0;
-    } else if (!os.replaceFile(fileName, tempName)) {
+    } else if (!committing(os, [&] { return os.replaceFile(fileName, tempName); })) {
         // The platform may have taken the old file away and then failed to
         // rename the new one into its place (or another save to the same
         // name may be between its steps): finish the move. Whenever a file
@@ -256,7 +275,7 @@ std::int32_t replaceWhole(Os& os, const typename Os::NameChar* fileName, const P
         // ours goes; only when none does is the new drawing kept under its
         // temporary name rather than lose both.
         if (os.fileAttributes(fileName) != kNoFile || os.fileAttributes(tempName) == kNoFile) return 0;
-        if (!os.moveFile(tempName, fileName)) {
+        if (!moveOnto()) {
             if (os.fileAttributes(fileName) == kNoFile) temp.leave();
             return 0;
         }

@@ -6,7 +6,7 @@
 
 #include "grafolin.h"
 #include "plot/sample_kinds.h"
-#include "plot/summary/summary_table.h"
+#include "handles/summary_table.h"
 
 namespace grafolin {
 

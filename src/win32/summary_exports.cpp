@@ -14,7 +14,7 @@
 #include "module_summaries.h"
 #include "plot/sample_kinds.h"
 #include "plot/summary/summary.h"
-#include "plot/summary/summary_table.h"
+#include "handles/summary_table.h"
 
 namespace grafolin {
 namespace {

@@ -81,9 +81,11 @@ public:
     void closeHandle(OsHandle handle) { CloseHandle(handle); }
     // Opened for deletion with every kind of sharing, and closed at once:
     // only a handle that does not share deletion makes that fail with a
+    // The module's lock over the commits of its saves.
+    void lockCommits() { fileCommitLock().lock(); }
+    void unlockCommits() { fileCommitLock().unlock(); }
     // sharing violation.
     bool heldWithoutDeleteSharing(const wchar_t* name) {
-        const Holding one(fileCommitLock());  // never while another save's replace or move runs
         HANDLE probe = CreateFileW(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe != INVALID_HANDLE_VALUE) {
@@ -100,12 +102,10 @@ public:
         const DWORD t = GetFullPathNameW(target, MAX_PATH, fullTarget, nullptr);
         const DWORD r = GetFullPathNameW(replacement, MAX_PATH, fullReplacement, nullptr);
         const bool full = t > 0 && t < MAX_PATH && r > 0 && r < MAX_PATH;
-        const Holding one(fileCommitLock());
         return ReplaceFileW(full ? fullTarget : target, full ? fullReplacement : replacement, nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
     }
     bool moveFile(const wchar_t* from, const wchar_t* to) {
-        const Holding one(fileCommitLock());
         return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
     }
     bool deleteFile(const wchar_t* name) { return DeleteFileW(name) != FALSE; }

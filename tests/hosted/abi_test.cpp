@@ -70,7 +70,7 @@ HOSTED_TEST(abi, ExactlyTheDocumentedNamesResolve) {
     };
     const Export exports[] = {
 #define GRAFOLIN_EXPORT(name, bytes) {#name, bytes},
-#include "win32/export_list.h"
+#include "export_list.h"
 #undef GRAFOLIN_EXPORT
     };
     for (const Export& e : exports) {

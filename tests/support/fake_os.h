@@ -55,6 +55,8 @@ public:
     std::int32_t tenInchesX = 960;
     // The fallible call, counted from 1, that fails; 0 for none.
     int failAt = 0;
+    int commitLocks = 0;      // the commit lock's holds now
+    int commitsUnlocked = 0;  // replaces, moves and probes made without it
     // Asked at each fallible call with the result it would give (1 for a
     // call that only succeeds or fails): a value to give instead, or
     // nothing to let the call succeed.
@@ -191,8 +193,14 @@ public:
         if (deleteOnClose_.erase(file) == 1) files.erase(at->second);
         open_.erase(at);
     }
-    bool heldWithoutDeleteSharing(const Char* name) { return heldOpen.count(name) != 0; }
+    void lockCommits() { ++commitLocks; }
+    void unlockCommits() { --commitLocks; }
+    bool heldWithoutDeleteSharing(const Char* name) {
+        committed();
+        return heldOpen.count(name) != 0;
+    }
     bool replaceFile(const Char* target, const Char* replacement) {
+        committed();
         if (files.count(target) == 0 || files.count(replacement) == 0) return false;
         if (readOnly.count(target) != 0 || heldOpen.count(target) != 0) return false;
         if (!succeeds(FaultPoint::Replace)) {
@@ -204,6 +212,7 @@ public:
         return true;
     }
     bool moveFile(const Char* from, const Char* to) {
+        committed();
         if (files.count(from) == 0 || folders.count(to) != 0) return false;
         if (files.count(to) != 0 && (readOnly.count(to) != 0 || heldOpen.count(to) != 0)) return false;
         if (!succeeds(FaultPoint::Move)) return false;
@@ -224,6 +233,11 @@ public:
     }
 
 private:
+    // A call onto a requested name: it must run under the commit lock, held once.
+    void committed() {
+        if (commitLocks != 1) ++commitsUnlocked;
+    }
+
     // What a fallible call gives: its own result, the failure when it is the
     // call chosen to fail, or what the schedule says.
     std::uint32_t outcome(FaultPoint point, std::uint32_t result, std::uint32_t failure) {

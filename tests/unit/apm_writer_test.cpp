@@ -81,6 +81,8 @@ TEST(ApmWriter, FailingAnyPlatformCallLeavesTheNameAsItWas) {
             const std::int32_t result = writePlaceableMetafile(os, metafile(), kName, kBox);
             const std::string why = std::string(existed ? "over a file" : "a new file") + ", failing call " +
                                     std::to_string(n);
+            EXPECT_EQ(os.commitsUnlocked, 0) << why << ": a commit without the lock";
+            EXPECT_EQ(os.commitLocks, 0) << why << ": the lock left held";
             if (!os.faultInjected) {
                 EXPECT_EQ(result, 1) << why << ": with no call failing, the save succeeds";
                 EXPECT_EQ(os.files[kName], expectedFile(os)) << why;
@@ -213,6 +215,8 @@ TEST(ApmWriter, AReplaceThatTookTheOldFileAwayIsFinishedOrKeepsTheNewFile) {
         };
         EXPECT_EQ(writePlaceableMetafile(os, metafile(), kName, kBox), c.result) << c.why;
         EXPECT_TRUE(os.releasedAll()) << c.why;
+        EXPECT_EQ(os.commitsUnlocked, 0) << c.why << ": the finishing move without the commit lock";
+        EXPECT_EQ(os.commitLocks, 0) << c.why;
         if (c.result == 1) {
             EXPECT_EQ(os.files[kName], expectedFile(os)) << c.why;
             EXPECT_EQ(os.temporaries(), 0) << c.why;

@@ -21,7 +21,7 @@
 #include "plot/draw_trace.h"
 #include "plot/sample_kinds.h"
 #include "plot/summary/summary.h"
-#include "plot/summary/summary_table.h"
+#include "handles/summary_table.h"
 #include "recording_device.h"
 
 namespace grafolin {

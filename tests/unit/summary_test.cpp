@@ -53,7 +53,7 @@ template <typename Sample>
 SampleExtremes extremesOf(const SampleSummary<Sample>& summary, const ScanKernels& kernels, std::int32_t a,
                           std::int32_t b) {
     const auto view = summary.view();
-    return summary.extremes(view, kernels, a, b, RecordBound{view.count});
+    return summary.reader().extremes(view, kernels, a, b, RecordBound{view.count});
 }
 
 template <typename Sample>
@@ -119,7 +119,7 @@ void expectExtremesOfRandomRanges(const SampleSummary<Sample>& summary, const st
             const std::optional<std::int32_t> expected =
                 at == samples.begin() + b + 1 ? std::nullopt
                                               : std::optional<std::int32_t>(static_cast<std::int32_t>(at - samples.begin()));
-            ASSERT_EQ(summary.firstWhere(summary.view(), kernels, a, b, holds, mayHold), expected)
+            ASSERT_EQ(summary.reader().firstWhere(summary.view(), kernels, a, b, holds, mayHold), expected)
                 << why << " " << a << ".." << b << (below ? " at or below " : " at or above ") << t;
         }
     }
@@ -279,7 +279,7 @@ TEST(Summary, RangesAtTheEndOfTheIndexRangeAgreeWithAPlainLoop) {
         EXPECT_EQ(e.greatest, greatest) << why;
         EXPECT_EQ(static_cast<std::int64_t>(e.leastAt), leastAt - r.a) << why;
         EXPECT_EQ(static_cast<std::int64_t>(e.greatestAt), greatestAt - r.a) << why;
-        EXPECT_EQ(summary.firstWhere(
+        EXPECT_EQ(summary.reader().firstWhere(
                       summary.view(), kSse2Kernels, r.a, r.b, [](std::int32_t v) { return v > 0; },
                       [](std::int32_t, std::int32_t g) { return g > 0; }),
                   firstMarked)

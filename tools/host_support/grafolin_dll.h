@@ -25,7 +25,7 @@ namespace hosted {
 struct GrafolinDll {
     HMODULE module = nullptr;
 #define GRAFOLIN_EXPORT(name, bytes) decltype(&::name) name = nullptr;
-#include "win32/export_list.h"
+#include "export_list.h"
 #undef GRAFOLIN_EXPORT
 
     // The entry point's address, or null when no export has that name.
@@ -48,7 +48,7 @@ inline GrafolinDll& dll() {
         std::printf("Grafolin.dll lacks the export %s\n", GRAFOLIN_DECORATED_NAME(name, bytes)); \
         std::exit(2);                                                                    \
     }
-#include "win32/export_list.h"
+#include "export_list.h"
 #undef GRAFOLIN_EXPORT
         return d;
     }();

@@ -75,10 +75,10 @@ template <typename Sample>
 class SummarySource {
 public:
     SummarySource(const SampleSummary<Sample>& summary, const ScanKernels& kernels)
-        : summary_(summary), view_(summary.view()), kernels_(kernels), scan_(view_.samples, kernels) {}
+        : summary_(summary.reader()), view_(summary.view()), kernels_(kernels), scan_(view_.samples, kernels) {}
 
     // The count this source took, and the samples it reads.
-    const typename SampleSummary<Sample>::View& view() const { return view_; }
+    const SummaryView<Sample>& view() const { return view_; }
 
     bool covers(std::int32_t a, std::int32_t b) const { return a >= 0 && b < view_.count; }
 
@@ -120,8 +120,8 @@ public:
     }
 
 private:
-    const SampleSummary<Sample>& summary_;
-    typename SampleSummary<Sample>::View view_;
+    SummaryReader<Sample> summary_;
+    SummaryView<Sample> view_;
     const ScanKernels& kernels_;
     ScanSource<Sample> scan_;
     RecordBound bound_{view_.count};  // what the summary may read ahead of the columns

@@ -32,9 +32,16 @@
 
 namespace grafolin {
 
+// The summary: it owns its data, builds it (create is an append to an
+// empty summary) and hands drawings a reader of it.
 template <typename Sample>
-class SampleSummary : public SummaryQueries<Sample> {
+class SampleSummary {
 public:
+    using View = SummaryView<Sample>;
+
+    View view() const { return data_.view(); }
+    SummaryReader<Sample> reader() const { return SummaryReader<Sample>(data_); }
+
     // Takes in samples[the count .. newCount) of the array now at samples (the
     // ones before unchanged). False, with the summary as it was, when
     // newCount is below the count or memory runs out. One appender at a
@@ -43,15 +50,17 @@ public:
     // new count last.
     template <SummaryMemory Memory>
     bool append(Memory& memory, const ScanKernels& kernels, const Sample* samples, std::int32_t newCount) {
-        const std::int32_t oldCount = count_.load(std::memory_order_relaxed);
+        const std::int32_t oldCount = data_.count.load(std::memory_order_relaxed);
         if (samples == nullptr || newCount < oldCount) return false;
-        if (!blocks_.reserve(memory, entriesBelow(newCount, 0))) return false;
-        for (int l = 1; l < kSummaryLevels; ++l) {
-            if (groups_[l - 1].reserve(memory, entriesBelow(newCount, l))) continue;
+        for (int l = 0; l < kSummaryLevels; ++l) {
+            if (data_.atLevel(l, [&](auto& entries) { return entries.reserve(memory, entriesBelow(newCount, l)); })) {
+                continue;
+            }
             // Give back what this call took, level by level: each level's
             // room beyond what the old count uses is this call's.
-            blocks_.trim(memory, entriesBelow(oldCount, 0));
-            for (int k = 1; k < l; ++k) groups_[k - 1].trim(memory, entriesBelow(oldCount, k));
+            for (int k = 0; k < l; ++k) {
+                data_.atLevel(k, [&](auto& entries) { entries.trim(memory, entriesBelow(oldCount, k)); });
+            }
             return false;
         }
         // The blocks a batch at a time, and the groups of each batch folded
@@ -66,8 +75,8 @@ public:
             lo = hi;
         }
         for (int l = 2; l < kSummaryLevels; ++l) refold(l, entriesBelow(oldCount, l), entriesBelow(newCount, l));
-        samples_.store(samples, std::memory_order_relaxed);
-        count_.store(newCount, std::memory_order_release);
+        data_.samples.store(samples, std::memory_order_relaxed);
+        data_.count.store(newCount, std::memory_order_release);
         return true;
     }
 
@@ -77,9 +86,9 @@ public:
     // it was, for a range beyond the count or no samples. Takes no memory.
     // Not while a drawing reads the summary: entries change in place.
     bool update(const ScanKernels& kernels, const Sample* samples, std::int32_t first, std::int32_t n) {
-        const std::int32_t count = count_.load(std::memory_order_relaxed);
+        const std::int32_t count = data_.count.load(std::memory_order_relaxed);
         if (samples == nullptr || first < 0 || n < 0 || static_cast<std::int64_t>(first) + n > count) return false;
-        samples_.store(samples, std::memory_order_relaxed);
+        data_.samples.store(samples, std::memory_order_relaxed);
         if (n == 0) return true;
         std::int64_t lo = first / kSummaryBlock;
         std::int64_t hi = (static_cast<std::int64_t>(first) + n - 1) / kSummaryBlock;
@@ -97,8 +106,7 @@ public:
 
     template <SummaryMemory Memory>
     void releaseAll(Memory& memory) {
-        blocks_.releaseAll(memory);
-        for (auto& level : groups_) level.releaseAll(memory);
+        for (int l = 0; l < kSummaryLevels; ++l) data_.atLevel(l, [&](auto& entries) { entries.releaseAll(memory); });
     }
 
 private:
@@ -106,15 +114,10 @@ private:
     // (at most 18 KB) stay in the cache until the fold reads them.
     static constexpr std::int32_t kFoldBatch = 64 * kSummaryFanOut;
 
-    using SummaryQueries<Sample>::samples_;
-    using SummaryQueries<Sample>::count_;
-    using SummaryQueries<Sample>::blocks_;
-    using SummaryQueries<Sample>::groups_;
-
     // Blocks lo .. to - 1 of the samples: their extremes and where they
     // first occur, a run of side-by-side entries to each call.
     void workOutBlocks(const ScanKernels& kernels, const Sample* samples, std::int32_t lo, std::int32_t to) {
-        blocks_.fill(lo, to, [&](std::int32_t first, BlockEntry<Sample>* entries, std::int32_t n) {
+        data_.blocks.fill(lo, to, [&](std::int32_t first, BlockEntry<Sample>* entries, std::int32_t n) {
             scanBlocks(kernels, samples + std::int64_t{first} * kSummaryBlock, static_cast<std::size_t>(n), entries);
         });
     }
@@ -124,11 +127,7 @@ private:
     // chunk's run at a time.
     void refold(int l, std::int32_t lo, std::int32_t to) {
         if (lo >= to) return;
-        if (l == 1) {
-            fold(blocks_, groups_[0], lo, to, summarySpan(0));
-        } else {
-            fold(groups_[l - 2], groups_[l - 1], lo, to, summarySpan(l - 1));
-        }
+        data_.atLevel(l - 1, [&](const auto& below) { fold(below, data_.groups[l - 1], lo, to, summarySpan(l - 1)); });
     }
 
     template <typename Below>
@@ -169,6 +168,8 @@ private:
         }
         return {least, greatest, leastAt, greatestAt};
     }
+
+    SummaryData<Sample> data_;
 };
 
 }  // namespace grafolin

@@ -1,10 +1,12 @@
 // The levels of a summary: its memory seam, its shape (blocks of 256
 // samples, 16 entries folded a level, six levels), the entries of the block
-// level and of the levels above, and the chunked store each level keeps
-// them in (chunks that never move, so an append leaves everything already
-// there where it was).
+// level and of the levels above, the chunked store each level keeps them
+// in (chunks that never move, so an append leaves everything already there
+// where it was), and the data a summary owns: its levels, and the count
+// and samples it was last given.
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -131,6 +133,45 @@ private:
 
     Entry* chunk_[kChunks] = {};
     int chunks_ = 0;
+};
+
+// What a drawing sees of a summary: the count it took once, at its start,
+// and the samples the summary was given with it. Everything that count
+// covers stays where it is and as it is while appends run.
+template <typename Sample>
+struct SummaryView {
+    const Sample* samples;
+    std::int32_t count;
+};
+
+// The data a summary owns: written by its builders (append and update, in
+// summary.h), read by its readers (summary_queries.h, and the reads ahead).
+template <typename Sample>
+struct SummaryData {
+    // The count last, so a drawing that takes it (acquire) sees every
+    // entry below it.
+    std::atomic<const Sample*> samples{nullptr};
+    std::atomic<std::int32_t> count{0};
+    SummaryLevel<BlockEntry<Sample>> blocks;                      // level 0
+    SummaryLevel<GroupEntry<Sample>> groups[kSummaryLevels - 1];  // levels 1 and up
+
+    SummaryView<Sample> view() const {
+        const std::int32_t taken = count.load(std::memory_order_acquire);
+        return {samples.load(std::memory_order_acquire), taken};
+    }
+
+    // use(the entries of level l): the one place a level's number picks
+    // its store (level 0's entries are of another type than those above).
+    template <typename Use>
+    decltype(auto) atLevel(int level, Use use) const {
+        if (level == 0) return use(blocks);
+        return use(groups[level - 1]);
+    }
+    template <typename Use>
+    decltype(auto) atLevel(int level, Use use) {
+        if (level == 0) return use(blocks);
+        return use(groups[level - 1]);
+    }
 };
 
 }  // namespace grafolin

@@ -1,11 +1,9 @@
-// What a drawing asks of a summary, and the data it asks it of: the count
-// and samples last given (published, the count last), the levels, and the
-// two queries, the extremes of an index range with their first occurrences
-// and the first sample of a range whose value holds. Building the data is
-// SampleSummary's (summary.h).
+// What a drawing asks of a summary's data (summary_levels.h): the
+// extremes of an index range with their first occurrences, and the first
+// sample of a range whose value holds. A reader of the data the summary
+// owns; building it is SampleSummary's (summary.h).
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -20,21 +18,14 @@
 namespace grafolin {
 
 template <typename Sample>
-class SummaryQueries {
+class SummaryReader {
 public:
     using Value = ValueOf<Sample>;
+    using View = SummaryView<Sample>;
 
-    // What a drawing sees of a summary: the count it took once, at its
-    // start, and the samples the summary was given with it. Everything that
-    // count covers stays where it is and as it is while appends run.
-    struct View {
-        const Sample* samples;
-        std::int32_t count;
-    };
-    View view() const {
-        const std::int32_t count = count_.load(std::memory_order_acquire);
-        return {samples_.load(std::memory_order_acquire), count};
-    }
+    explicit SummaryReader(const SummaryData<Sample>& data) : data_(data) {}
+
+    View view() const { return data_.view(); }
 
     // The least and the greatest of samples a..b (0 <= a <= b < the view's
     // count), each with the offset from a of its first occurrence. A call of
@@ -46,25 +37,20 @@ public:
                                               std::int32_t b, RecordBound bound) const {
         const std::int64_t width = static_cast<std::int64_t>(b) - a + 1;
         if (width >= kFetchAheadFrom) {
-            prefetchAround(view.samples, view.count, blocks_, groups_, b + width);
-            touchPagesAround(view.samples, view.count, blocks_, groups_, b + kTouchAhead * width, bound);
+            prefetchAround(view.samples, view.count, data_, b + width);
+            touchPagesAround(view.samples, view.count, data_, b + kTouchAhead * width, bound);
         }
         Extremes found;
         forEachRun(
             view, kernels, a, b, [&](const Piece& p) { found.offer(p.least, p.leastAt, p.greatest, p.greatestAt); },
             [&](int level, std::int32_t lo, std::int32_t hi) {
-                auto entries = [&](const auto& entriesOfLevel) {
+                data_.atLevel(level, [&](const auto& entriesOfLevel) {
                     entriesOfLevel.visit(lo, hi, [&](std::int32_t i, const auto& e) {
                         const auto first = static_cast<std::int32_t>(i * summarySpan(level));
                         found.offer(e.least, first + static_cast<std::int32_t>(e.leastAt), e.greatest,
                                     first + static_cast<std::int32_t>(e.greatestAt));
                     });
-                };
-                if (level == 0) {
-                    entries(blocks_);
-                } else {
-                    entries(groups_[level - 1]);
-                }
+                });
             });
         return {static_cast<Value>(found.least), static_cast<Value>(found.greatest),
                 static_cast<std::size_t>(found.leastAt - a), static_cast<std::size_t>(found.greatestAt - a)};
@@ -87,15 +73,9 @@ public:
         return found;
     }
 
-protected:
-    // Written by append and update, read by drawings: the count last, so a
-    // drawing that takes it (acquire) sees every entry below it.
-    std::atomic<const Sample*> samples_{nullptr};
-    std::atomic<std::int32_t> count_{0};
-    SummaryBlocks<Sample> blocks_;  // level 0
-    SummaryGroups<Sample> groups_;  // levels 1 and up
-
 private:
+    const SummaryData<Sample>& data_;
+
     // A run of samples whose extremes are known, with the samples where
     // each first occurs: an entry of a level, or a partial block read from
     // the samples (level -1).
@@ -174,7 +154,7 @@ private:
     }
 
     Piece pieceAt(int level, std::int32_t index) const {
-        return level == 0 ? pieceOf(0, index, blocks_.at(index)) : pieceOf(level, index, groups_[level - 1].at(index));
+        return data_.atLevel(level, [&](const auto& entries) { return pieceOf(level, index, entries.at(index)); });
     }
 
     // Every piece of a..b, in index order: the partial block at the start

@@ -12,11 +12,6 @@
 
 namespace grafolin {
 
-template <typename Sample>
-using SummaryBlocks = SummaryLevel<BlockEntry<Sample>>;  // level 0
-template <typename Sample>
-using SummaryGroups = SummaryLevel<GroupEntry<Sample>>[kSummaryLevels - 1];  // levels 1 and up
-
 // A hint that samples' block b will be read soon; nothing is read.
 template <typename Sample>
 void prefetchBlock(const Sample* samples, std::int64_t b, std::int32_t count) {
@@ -27,10 +22,8 @@ void prefetchBlock(const Sample* samples, std::int64_t b, std::int32_t count) {
 }
 
 template <typename Sample>
-const void* entryAddress(const SummaryBlocks<Sample>& blocks, const SummaryGroups<Sample>& groups, int level,
-                         std::int32_t index) {
-    return level == 0 ? static_cast<const void*>(&blocks.at(index))
-                      : static_cast<const void*>(&groups[level - 1].at(index));
+const void* entryAddress(const SummaryData<Sample>& data, int level, std::int32_t index) {
+    return data.atLevel(level, [&](const auto& entries) { return static_cast<const void*>(&entries.at(index)); });
 }
 
 template <typename Sample>
@@ -43,8 +36,7 @@ constexpr std::size_t entrySize(int level) {
 // far from any read so far: they are fetched while this column is worked
 // out. A hint only; nothing is read. Only what `count` samples cover.
 template <typename Sample>
-void prefetchAround(const Sample* samples, std::int32_t count, const SummaryBlocks<Sample>& blocks,
-                    const SummaryGroups<Sample>& groups, std::int64_t sample) {
+void prefetchAround(const Sample* samples, std::int32_t count, const SummaryData<Sample>& data, std::int64_t sample) {
     if (sample >= count) return;
     prefetchBlock(samples, sample / kSummaryBlock, count);
     for (int level = 0; level < kSummaryLevels; ++level) {
@@ -57,13 +49,13 @@ void prefetchAround(const Sample* samples, std::int32_t count, const SummaryBloc
         // as numbers, since the lines may reach past a chunk (a prefetch
         // never faults).
         const auto group = static_cast<std::int32_t>(index / kSummaryFanOut * kSummaryFanOut);
-        const auto first = reinterpret_cast<std::uintptr_t>(entryAddress(blocks, groups, level, group));
+        const auto first = reinterpret_cast<std::uintptr_t>(entryAddress(data, level, group));
         const std::size_t groupBytes = kSummaryFanOut * entrySize<Sample>(level);
         for (std::uintptr_t line = first; line < first + groupBytes; line += 64) {
             __builtin_prefetch(reinterpret_cast<const void*>(line));
         }
         if (group + kSummaryFanOut - 1 < inUse) {
-            __builtin_prefetch(entryAddress(blocks, groups, level, group + kSummaryFanOut - 1));
+            __builtin_prefetch(entryAddress(data, level, group + kSummaryFanOut - 1));
         }
     }
 }
@@ -80,8 +72,8 @@ inline constexpr std::int64_t kTouchAhead = 3;
 inline constexpr std::int64_t kFetchAheadFrom = 4 * kSummaryBlock;
 
 template <typename Sample>
-void touchPagesAround(const Sample* samples, std::int32_t count, const SummaryBlocks<Sample>& blocks,
-                      const SummaryGroups<Sample>& groups, std::int64_t sample, RecordBound bound) {
+void touchPagesAround(const Sample* samples, std::int32_t count, const SummaryData<Sample>& data, std::int64_t sample,
+                      RecordBound bound) {
     if (sample >= count) return;
     // A load that is kept: the first byte of what is asked for, which any
     // sample or entry gives (a block entry is packed, so its values need
@@ -92,7 +84,7 @@ void touchPagesAround(const Sample* samples, std::int32_t count, const SummaryBl
         const std::int64_t index = sample / summarySpan(level);
         if (index >= entriesBelow(count, level)) break;
         const auto i = static_cast<std::int32_t>(index);
-        sink += level == 0 ? read(&blocks.at(i)) : read(&groups[level - 1].at(i));
+        sink += read(entryAddress(data, level, i));
     }
     static_cast<void>(sink);
 }
