@@ -34,10 +34,12 @@ inline constexpr std::int64_t kNoColumn = INT64_MIN;
 
 // The column of a device x: truncated toward zero, held to +-2^62 so that
 // the columns of a record never decrease (or never increase) with the
-// index however far its samples lie.
+// index however far its samples lie. columnWithin is the same for an x
+// already known to lie within +-2^62 (the walk's reach), with no test.
+inline constexpr double kFarColumn = 4611686018427387904.0;  // 2^62
+inline std::int64_t columnWithin(double x) { return static_cast<std::int64_t>(x); }
 inline std::int64_t columnOfX(double x) {
-    constexpr double kFar = 4611686018427387904.0;  // 2^62
-    if (x > -kFar && x < kFar) return static_cast<std::int64_t>(x);
+    if (x > -kFarColumn && x < kFarColumn) return columnWithin(x);
     if (x != x) return kNoColumn;
     return x > 0 ? std::int64_t{1} << 62 : -(std::int64_t{1} << 62);
 }

@@ -49,7 +49,7 @@ public:
             const double x = columns_.unroundedX(i);
             remembered_ = i;
             rememberedColumn_ = x >= reach_.left && x <= reach_.right
-                                    ? std::optional<std::int32_t>(static_cast<std::int32_t>(columnOfX(x)))
+                                    ? std::optional<std::int32_t>(static_cast<std::int32_t>(columnWithin(x)))
                                     : std::nullopt;
         }
         return rememberedColumn_;
