@@ -10,7 +10,7 @@ out=$root/build/bench
 
 "$root/scripts/deps.sh" bench
 (cd "$root" && cmake --preset native >/dev/null && cmake --preset win32 >/dev/null && cmake --preset win64 >/dev/null)
-cmake --build "$root/build/native" --target native_bench scan_bench -j "$jobs" >/dev/null
+cmake --build "$root/build/native" --target native_bench scan_bench column_bench -j "$jobs" >/dev/null
 cmake --build "$root/build/win32" --target hosted_bench peak_bench -j "$jobs" >/dev/null
 cmake --build "$root/build/win64" --target hosted_bench peak_bench -j "$jobs" >/dev/null
 mkdir -p "$out"
@@ -21,6 +21,10 @@ echo "== native: the core with a counting device, beside its baseline"
 echo
 echo "== native: the peak mode's scan over 10^8 samples, beside a plain SIMD read"
 "$root/build/native/tests/bench/scan_bench" --benchmark_color=false | tee "$out/scan.txt"
+
+echo
+echo "== native: the walk's per-column call, every kind, column length and kernel set, in the caches"
+"$root/build/native/tests/bench/column_bench" --benchmark_color=false | tee "$out/columns.txt"
 
 for tree in win32 win64; do
   mkdir -p "$out/$tree"

@@ -67,6 +67,23 @@ private:
     const Geometry& geometry_;
 };
 
+// The last index below bad where inRun holds, inRun(good) known to hold and
+// inRun(bad) not (bad may lie one past the samples), inRun true and then
+// false along the indices: halving, the one search both the walk's column
+// end and a query's column come to.
+template <typename InRun>
+std::int32_t lastOfRun(std::int64_t good, std::int64_t bad, InRun inRun) {
+    while (bad - good > 1) {
+        const std::int64_t mid = good + (bad - good) / 2;
+        if (inRun(mid)) {
+            good = mid;
+        } else {
+            bad = mid;
+        }
+    }
+    return static_cast<std::int32_t>(good);
+}
+
 // The last index of i0..last where inRun holds, inRun(i0) known to hold and
 // inRun true and then false along the indices (a column's samples are one
 // run, as columns only grow, or only shrink, with the index): near the
@@ -100,15 +117,7 @@ std::int32_t endOfRun(std::int32_t i0, std::int32_t last, std::int64_t guess, In
         good = j;
         stride *= 2;
     }
-    while (bad - good > 1) {
-        const std::int64_t mid = good + (bad - good) / 2;
-        if (inRun(mid)) {
-            good = mid;
-        } else {
-            bad = mid;
-        }
-    }
-    return static_cast<std::int32_t>(good);
+    return lastOfRun(good, bad, inRun);
 }
 
 // The samples first..last of a record (first <= last) whose column, by
@@ -122,9 +131,12 @@ std::optional<DrawnSamples> samplesInColumn(ColumnAt columnAt, std::int32_t firs
     // before it, in the index order of this record.
     auto before = [&](std::int64_t i) { return rising ? columnAt(i) < column : columnAt(i) > column; };
     auto upTo = [&](std::int64_t i) { return rising ? columnAt(i) <= column : columnAt(i) >= column; };
-    const std::int64_t from = before(first) ? std::int64_t{endOfRun(first, last, 1, before)} + 1 : first;
+    // The column may lie anywhere in the record: the search halves from the
+    // start, past the last sample known to hold nothing.
+    const std::int64_t end = std::int64_t{last} + 1;
+    const std::int64_t from = before(first) ? std::int64_t{lastOfRun(first, end, before)} + 1 : first;
     if (from > last || !upTo(from)) return std::nullopt;
-    const auto to = endOfRun(static_cast<std::int32_t>(from), last, 1, upTo);
+    const auto to = lastOfRun(from, end, upTo);
     return DrawnSamples{static_cast<std::int32_t>(from), to};
 }
 
