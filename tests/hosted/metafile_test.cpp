@@ -117,6 +117,18 @@ HENHMETAFILE recorded(Draw draw, const RECT* framePixels = nullptr) {
     return CloseEnhMetaFile(recorder);
 }
 
+// A metafile of what draw does on a canvas width x height, its corners set
+// so that the bounds take the canvas in whole; prepare(dc) first.
+template <typename Prepare, typename Draw>
+HENHMETAFILE recordedOnCanvas(int width, int height, Prepare prepare, Draw draw) {
+    return recorded([&](HDC dc) {
+        prepare(dc);
+        SetPixel(dc, 0, 0, RGB(255, 255, 255));
+        SetPixel(dc, width - 1, height - 1, RGB(255, 255, 255));
+        draw(dc);
+    });
+}
+
 RECT boundsOf(HENHMETAFILE metafile) {
     ENHMETAHEADER header{};
     GetEnhMetaFileHeader(metafile, sizeof header, &header);
@@ -216,12 +228,8 @@ HOSTED_TEST(metafile, SavedDrawingsPlayedAtTheRecordedSizeShowTheDirectDrawingsP
             const std::string what = c.name + " " + e.name;
             hosted::DibCanvas direct(width, height), played(width, height), saved(width, height);
             e.draw(direct.dc(), c, summaries.wide, summaries.narrow);
-            HENHMETAFILE metafile = recorded([&](HDC dc) {
-                // The canvas's corners, so that the bounds take it in whole.
-                SetPixel(dc, 0, 0, RGB(255, 255, 255));
-                SetPixel(dc, width - 1, height - 1, RGB(255, 255, 255));
-                e.draw(dc, c, summaries.wide, summaries.narrow);
-            });
+            HENHMETAFILE metafile = recordedOnCanvas(
+                width, height, [](HDC) {}, [&](HDC dc) { e.draw(dc, c, summaries.wide, summaries.narrow); });
             const RECT bounds = boundsOf(metafile);
             PlayEnhMetaFile(played.dc(), metafile, &bounds);
             std::string where;
@@ -452,12 +460,9 @@ HOSTED_TEST(metafile, UnderARightToLeftLayoutTheRecordedDrawingSetsTheDirectDraw
             SetLayout(direct.dc(), LAYOUT_RTL);
             SetLayout(played.dc(), LAYOUT_RTL);
             e.draw(direct.dc(), c, summaries.wide, summaries.narrow);
-            HENHMETAFILE metafile = recorded([&](HDC dc) {
-                SetLayout(dc, LAYOUT_RTL);
-                SetPixel(dc, 0, 0, RGB(255, 255, 255));
-                SetPixel(dc, width - 1, height - 1, RGB(255, 255, 255));
-                e.draw(dc, c, summaries.wide, summaries.narrow);
-            });
+            HENHMETAFILE metafile = recordedOnCanvas(
+                width, height, [](HDC dc) { SetLayout(dc, LAYOUT_RTL); },
+                [&](HDC dc) { e.draw(dc, c, summaries.wide, summaries.narrow); });
             const RECT bounds = boundsOf(metafile);
             PlayEnhMetaFile(played.dc(), metafile, &bounds);
             std::string where;

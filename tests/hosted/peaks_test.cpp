@@ -61,12 +61,18 @@ bool cutToReach(const ReferenceTrace& t, ReferencePoint p, ReferencePoint q, Ref
     return true;
 }
 
-// Every sample's polyline, each line cut at the reach, clipped to the band.
-void drawReference(HDC dc, const TraceCase& c, const ReferenceTrace& t) {
-    const hosted::Placement place{c};
+// Saves dc's state and clips it to the band's device rows; the saved state.
+int clipToBand(HDC dc, const hosted::Placement& place, const ReferenceTrace& t) {
     const int saved = SaveDC(dc);
     const POINT low = place.device(0, t.bandLow), high = place.device(0, t.bandHigh);
     IntersectClipRect(dc, -100000, high.y, 100000, low.y + 1);
+    return saved;
+}
+
+// Every sample's polyline, each line cut at the reach, clipped to the band.
+void drawReference(HDC dc, const TraceCase& c, const ReferenceTrace& t) {
+    const hosted::Placement place{c};
+    const int saved = clipToBand(dc, place, t);
     for (const auto& points : t.segments) {
         std::vector<POINT> line;
         auto flush = [&] {
@@ -259,9 +265,7 @@ HOSTED_TEST(peaks, AnyWorldTransformKeepsThePixelsOfEverySamplesPolyline) {
 void drawHostPolyline(HDC dc, const TraceCase& c, double within) {
     const grafolin::test::ReferenceTrace t = grafolin::test::everySample(c, false);
     const hosted::Placement place{c};
-    const int saved = SaveDC(dc);
-    const POINT low = place.device(0, t.bandLow), high = place.device(0, t.bandHigh);
-    IntersectClipRect(dc, -100000, high.y, 100000, low.y + 1);
+    const int saved = clipToBand(dc, place, t);
     for (const auto& points : t.segments) {
         std::vector<POINT> line;
         for (const ReferencePoint& p : points) {
