@@ -69,13 +69,13 @@ concept WriterOs = requires(Os os, OsHandle h, DevicePoint& point, unsigned char
     { os.writeFile(h, data, size, written) } -> std::same_as<bool>;
     { os.flushFile(h) } -> std::same_as<bool>;
     os.closeHandle(h);
-    // Whether another handle holds the file without sharing deletion, so
-    // that no replace can succeed (a query; nothing stays open).
     // The process's lock over commits onto requested names: held around
     // each replace and move onto one, and the probe before a replace (see
-    // Committing).
+    // committing).
     os.lockCommits();
     os.unlockCommits();
+    // Whether another handle holds the file without sharing deletion, so
+    // that no replace can succeed (a query; nothing stays open).
     { os.heldWithoutDeleteSharing(name) } -> std::same_as<bool>;
     { os.replaceFile(name, name) } -> std::same_as<bool>;  // target, replacement: keeps the target's attributes
     { os.moveFile(name, name) } -> std::same_as<bool>;     // from, to: replacing, written through
@@ -233,10 +233,14 @@ bool folderOf(const Char* path, Char (&folder)[kMaxPath]) {
 // temporary file behind.
 template <WriterOs Os, typename Call>
 bool committing(Os& os, Call call) {
-    os.lockCommits();
-    const bool done = call();
-    os.unlockCommits();
-    return done;
+    struct Held {
+        Os& os;
+        explicit Held(Os& o) : os(o) { os.lockCommits(); }
+        ~Held() { os.unlockCommits(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+    } held(os);
+    return call();
 }
 
 // The whole file under a temporary name beside the requested one, then one

@@ -51,14 +51,20 @@ public:
     // lines are sent as they are.
     bool keepsCoordinates() {
         const DWORD type = GetObjectType(dc_);
-        return (type == OBJ_ENHMETADC || type == OBJ_METADC) && !transformsCoordinates();
+        if (type != OBJ_ENHMETADC && type != OBJ_METADC) return false;
+        if (GetGraphicsMode(dc_) != GM_ADVANCED) return true;
+        XFORM form{};
+        if (!GetWorldTransform(dc_, &form)) return true;
+        return isIdentity(form);
     }
 
+    // A transform that cannot be read is taken as one that scales: the far
+    // margin that holds under a scaling of 64 is the safe one.
     bool transformsCoordinates() {
         if (GetGraphicsMode(dc_) != GM_ADVANCED) return false;
         XFORM form{};
-        if (!GetWorldTransform(dc_, &form)) return false;
-        return !(form.eM11 == 1.0f && form.eM12 == 0.0f && form.eM21 == 0.0f && form.eM22 == 1.0f);
+        if (!GetWorldTransform(dc_, &form)) return true;
+        return !isIdentity(form);
     }
 
     // GDI_ERROR (all bits set) where the layout cannot be read: taken as
@@ -69,6 +75,11 @@ public:
     }
 
 private:
+    // The identity, a shift aside.
+    static bool isIdentity(const XFORM& form) {
+        return form.eM11 == 1.0f && form.eM12 == 0.0f && form.eM21 == 0.0f && form.eM22 == 1.0f;
+    }
+
     HDC dc_;
 };
 

@@ -70,7 +70,7 @@ const SerialBlock* publishedSerialBlock() {
         std::uint64_t& into = k < 8 ? process : address;
         into = into * 16 + static_cast<std::uint64_t>(digit);
     }
-    if (process != GetCurrentProcessId() || address == 0) return nullptr;
+    if (process != GetCurrentProcessId() || address == 0 || address % alignof(SerialBlock) != 0) return nullptr;
     const auto* block = reinterpret_cast<const SerialBlock*>(static_cast<std::uintptr_t>(address));
     MEMORY_BASIC_INFORMATION memory{};
     if (VirtualQuery(block, &memory, sizeof memory) != sizeof memory) return nullptr;
@@ -81,13 +81,25 @@ const SerialBlock* publishedSerialBlock() {
     return block->self == block && block->process == process ? block : nullptr;
 }
 
+// A number to count from where no count could be found: the clock's and
+// an address's bits.
+LONG clockSeed() {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<LONG>(now.LowPart ^ GetTickCount() ^ reinterpret_cast<std::uintptr_t>(&ownSerial));
+}
+
 // Runs under the loader's lock, so the instances of one process look for
-// the block and publish it one at a time.
+// the block and publish it one at a time. A block made counts from the
+// clock: should the variable be lost within the process while an instance
+// counts from an earlier block, the new count is unlikely to meet its
+// handles.
 void openSerialCount() {
     const SerialBlock* block = publishedSerialBlock();
     if (block == nullptr) {
         auto* made = static_cast<SerialBlock*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(SerialBlock)));
         if (made != nullptr) {
+            made->count = clockSeed();
             made->process = GetCurrentProcessId();
             made->self = made;
             wchar_t value[64];
@@ -103,9 +115,7 @@ void openSerialCount() {
         sharedSerial = &const_cast<SerialBlock*>(block)->count;
         return;
     }
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    ownSerial = static_cast<LONG>(now.LowPart ^ GetTickCount() ^ reinterpret_cast<std::uintptr_t>(&ownSerial));
+    ownSerial = clockSeed();
 }
 
 // The block stays: later instances count on from it.

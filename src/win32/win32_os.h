@@ -79,11 +79,11 @@ public:
     }
     bool flushFile(OsHandle file) { return FlushFileBuffers(file) != FALSE; }
     void closeHandle(OsHandle handle) { CloseHandle(handle); }
-    // Opened for deletion with every kind of sharing, and closed at once:
-    // only a handle that does not share deletion makes that fail with a
     // The module's lock over the commits of its saves.
     void lockCommits() { fileCommitLock().lock(); }
     void unlockCommits() { fileCommitLock().unlock(); }
+    // Opened for deletion with every kind of sharing, and closed at once:
+    // only a handle that does not share deletion makes that fail with a
     // sharing violation.
     bool heldWithoutDeleteSharing(const wchar_t* name) {
         HANDLE probe = CreateFileW(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -106,13 +106,22 @@ HOSTED_TEST(reload_event, AnEventHeldUnderTheOldNameChangesNothing) {
 }
 
 // What the process's environment says is checked before it is believed: a
-// value of another process, a made-up address, or one of a block that does
-// not name itself is replaced, and the count goes on from a block of its own.
+// value of another process, a made-up address, a block that does not name
+// itself or names another process is replaced, and the count goes on from a
+// block of its own.
 HOSTED_TEST(reload, AForgedOrForeignEnvironmentValueIsNotBelieved) {
     wchar_t own[64] = {};
     const DWORD kept = GetEnvironmentVariableW(L"GRAFOLIN_SUMMARY_HANDLES", own, 64);
     static std::uint32_t decoy[4] = {0, 0, 0, 0};  // readable memory that does not name itself
+    // A block laid out as the module's, naming itself but another process.
+    struct Block {
+        volatile LONG count;
+        DWORD process;
+        const void* self;
+    };
+    static Block foreign = {0, GetCurrentProcessId() ^ 0x40u, &foreign};
     const std::wstring values[] = {countValue(GetCurrentProcessId(), decoy), countValue(GetCurrentProcessId() ^ 0x40u, decoy),
+                                   countValue(GetCurrentProcessId(), &foreign),
                                    countValue(GetCurrentProcessId(), reinterpret_cast<void*>(std::uintptr_t{16})),
                                    countValue(GetCurrentProcessId(), reinterpret_cast<void*>(~std::uintptr_t{15})),
                                    L"not a value at all"};
@@ -120,6 +129,7 @@ HOSTED_TEST(reload, AForgedOrForeignEnvironmentValueIsNotBelieved) {
         SetEnvironmentVariableW(L"GRAFOLIN_SUMMARY_HANDLES", value.c_str());
         checkRounds("a forged environment value", 2, nothing);
         CHECK_WHY(decoy[0] == 0 && decoy[1] == 0, "the decoy written");
+        CHECK_WHY(foreign.count == 0, "another process's block counted on");
     }
     if (kept > 0 && kept < 64) SetEnvironmentVariableW(L"GRAFOLIN_SUMMARY_HANDLES", own);
 }

@@ -29,7 +29,9 @@ struct ReferenceTrace {
     std::vector<std::vector<ReferencePoint>> segments;
     double reachLeft, reachRight, reachBottom, reachTop;
     std::int32_t bandLow, bandHigh;  // the band's device rows, both drawn, before the offset
-    std::int32_t clipLeft, clipRight;  // the clip's columns, before the offset
+    std::int32_t clipLeft, clipRight;  // the clip's columns, before the offset (the view's widened by
+                                       // 2^14: a drawing narrows that only where 16 bits end, which the
+                                       // references' canvases never reach)
 };
 
 inline double referenceTrunc(double v) { return std::trunc(v); }

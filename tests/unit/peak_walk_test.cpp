@@ -25,9 +25,10 @@ using test::TraceCase;
 
 // The segments of a recorded peak drawing: each starts at a move.
 std::vector<std::vector<DeviceCall>> recordedSegments(const TraceCase& c, bool sixteenBit, const ScanKernels& kernels,
-                                                     bool keepsColumns = true) {
+                                                     bool keepsColumns = true, bool transforms = false) {
     test::RecordingDevice device;
     device.keepsColumns = keepsColumns;
+    device.transforms = transforms;
     const test::CaseTable table(c);
     const SegmentTable* segments = table.get();
     if (sixteenBit) {
@@ -215,26 +216,37 @@ TEST(SimdScans, AgreeWithAPlainLoopAtEveryLengthAndOffset) {
     }
 }
 
-TEST(PeakWalk, FarPointsStayWithinReachAndSpikesStillCrossTheBand) {
+TEST(PeakWalk, FarPointsAreCutAtTheMarginTheirDeviceTakes) {
     // A quiet line with spikes to the ends of int32 on a band of 100 values
-    // over 100 rows: each spike's lines leave through the band's edges.
+    // over 100 rows: each spike's lines leave through the band's edges, cut
+    // 2^25 out where no world transform acts, 2^20 out under one.
     TraceCase c = test::bandCase("far spikes", std::vector<std::int32_t>(1000, 50));
     c.samples[300] = INT32_MAX;
     c.samples[600] = INT32_MIN;
     c.samples[601] = INT32_MAX;
     c.segments = {{0.1, 0, 999, 0, 99}};
-    const auto drawn = recordedSegments(c, false, kSse2Kernels);
-    bool above = false, below = false;
-    for (const auto& segment : drawn) {
-        for (const DeviceCall& p : segment) {
-            EXPECT_LE(std::abs(static_cast<double>(p.b)), 101 + kFarMargin + 1) << "within the far margin of the band";
-            EXPECT_GE(p.a, -1);
-            EXPECT_LE(p.a, 101);
-            above |= p.b > 1000;
-            below |= p.b < -1000;
+    const struct {
+        const char* device;
+        bool transforms;
+        double margin;
+    } devices[] = {{"no world transform", false, kFarMargin}, {"a scaling world transform", true, kTransformedFarMargin}};
+    for (const auto& d : devices) {
+        const auto drawn = recordedSegments(c, false, kSse2Kernels, true, d.transforms);
+        bool above = false, below = false;
+        double farthest = 0;
+        for (const auto& segment : drawn) {
+            for (const DeviceCall& p : segment) {
+                farthest = std::max(farthest, std::abs(static_cast<double>(p.b)));
+                EXPECT_GE(p.a, -1) << d.device;
+                EXPECT_LE(p.a, 101) << d.device;
+                above |= p.b > 1000;
+                below |= p.b < -1000;
+            }
         }
+        EXPECT_TRUE(above && below) << d.device << ": the spikes are drawn, cut at the reach";
+        EXPECT_GE(farthest, d.margin) << d.device << ": cut at the reach's edge";
+        EXPECT_LE(farthest, 101 + d.margin + 1) << d.device << ": within the far margin of the band";
     }
-    EXPECT_TRUE(above && below) << "the spikes are drawn, cut at the reach";
 }
 
 }  // namespace
