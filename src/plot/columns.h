@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "plot/arith.h"
 #include "plot/segment_table.h"
 #include "plot/visible_run.h"
 
@@ -36,12 +37,12 @@ inline constexpr std::int64_t kNoColumn = INT64_MIN;
 // the columns of a record never decrease (or never increase) with the
 // index however far its samples lie. columnWithin is the same for an x
 // already known to lie within +-2^62 (the walk's reach), with no test.
-inline constexpr double kFarColumn = 4611686018427387904.0;  // 2^62
+inline constexpr double kFarColumn = kFarRow;  // 2^62: a column is held as far as a row is
 inline std::int64_t columnWithin(double x) { return static_cast<std::int64_t>(x); }
 inline std::int64_t columnOfX(double x) {
     if (x > -kFarColumn && x < kFarColumn) return columnWithin(x);
     if (x != x) return kNoColumn;
-    return x > 0 ? std::int64_t{1} << 62 : -(std::int64_t{1} << 62);
+    return columnWithin(x > 0 ? kFarColumn : -kFarColumn);
 }
 
 // Where the samples of one record land, in the drawing's logical units
