@@ -147,6 +147,11 @@ constexpr ValueOf<Sample> valueOf(Sample s) {
 template <typename Sample>
 inline constexpr bool kHasGaps = TraitsOf<Sample>::kHasGaps;
 
+// Every kind's stored type, in the kinds' order: what a table with a row
+// per kind is made from (the scan kernels').
+template <template <typename...> class Table>
+using WithEverySampleType = Table<std::int32_t, std::uint16_t, std::int16_t, float, double>;
+
 // Calls f(Traits{}) with the traits of a kind named at run time, by its
 // number in the interface or its SampleKind; false for one that names no
 // kind. The one place a kind's number turns back into its type. f is taken

@@ -88,26 +88,15 @@ struct PeakRow {
     int points;
 };
 
-// A plain read of every sample, by the fastest scan this processor runs.
-grafolin::SampleRange32 plainScan(const std::int32_t* p, std::size_t n) {
-    return grafolin::avx2Runs() ? grafolin::simd::range32Avx2(p, n) : grafolin::simd::range32Sse2(p, n);
-}
-grafolin::SampleRange32 plainScan(const std::uint16_t* p, std::size_t n) {
-    return grafolin::avx2Runs() ? grafolin::simd::range16Avx2<std::uint16_t>(p, n) : grafolin::simd::range16Sse2<std::uint16_t>(p, n);
-}
-grafolin::SampleRange32 plainScan(const std::int16_t* p, std::size_t n) {
-    return grafolin::avx2Runs() ? grafolin::simd::range16Avx2<std::int16_t>(p, n) : grafolin::simd::range16Sse2<std::int16_t>(p, n);
-}
-// Floating-point samples: the SIMD minimum and maximum, gaps caught.
+// A plain read of every sample, by the fastest scan this processor runs:
+// its least and greatest, no indices (gaps caught).
 template <typename Sample>
-grafolin::SampleRange32 plainScan(const Sample* p, std::size_t n)
-    requires std::is_floating_point_v<Sample>
-{
+grafolin::SampleRange32 plainScan(const Sample* p, std::size_t n) {
     Sample least = 0, greatest = 0;
     if (grafolin::avx2Runs()) {
-        grafolin::simd::avx2::floatRange(p, n, least, greatest);
+        grafolin::simd::avx2::range(p, n, least, greatest);
     } else {
-        grafolin::simd::sse2::floatRange(p, n, least, greatest);
+        grafolin::simd::sse2::range(p, n, least, greatest);
     }
     return {static_cast<std::int32_t>(least), static_cast<std::int32_t>(greatest)};
 }

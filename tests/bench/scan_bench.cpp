@@ -64,36 +64,40 @@ void BM_PlainRead16(benchmark::State& state) { plainRead(state, narrow()); }
 void BM_PlainRead32f(benchmark::State& state) { plainRead(state, floats()); }
 void BM_PlainRead64f(benchmark::State& state) { plainRead(state, doubles()); }
 
-using Range32 = grafolin::SampleRange32 (*)(const std::int32_t*, std::size_t);
-using Range16 = grafolin::SampleRange32 (*)(const std::uint16_t*, std::size_t);
+template <typename Sample>
+using Range = bool (*)(const Sample*, std::size_t, Sample&, Sample&);
 
-void scan32(benchmark::State& state, Range32 range) {
-    for (auto _ : state) benchmark::DoNotOptimize(range(wide().data(), wide().size()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * 4));
+template <typename Sample>
+void scanRange(benchmark::State& state, const std::vector<Sample>& samples, Range<Sample> range) {
+    for (auto _ : state) {
+        Sample least, greatest;
+        benchmark::DoNotOptimize(range(samples.data(), samples.size(), least, greatest));
+        benchmark::DoNotOptimize(least);
+        benchmark::DoNotOptimize(greatest);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * samples.size() * sizeof(Sample)));
 }
-void scan16(benchmark::State& state, Range16 range) {
-    for (auto _ : state) benchmark::DoNotOptimize(range(narrow().data(), narrow().size()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * 2));
-}
+void scan32(benchmark::State& state, Range<std::int32_t> range) { scanRange(state, wide(), range); }
+void scan16(benchmark::State& state, Range<std::uint16_t> range) { scanRange(state, narrow(), range); }
 // The walk's own per-column call: extremes with their first occurrences,
 // over columns of 10^5 samples.
 void columns32(benchmark::State& state, const grafolin::ScanKernels& k) {
     for (auto _ : state) {
-        for (std::size_t at = 0; at < kCount; at += 100000) benchmark::DoNotOptimize(k.extremes32(wide().data() + at, 100000));
+        for (std::size_t at = 0; at < kCount; at += 100000) benchmark::DoNotOptimize(grafolin::scanExtremes(k, wide().data() + at, 100000));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * 4));
 }
 
-void BM_Scan32Sse2(benchmark::State& state) { scan32(state, grafolin::simd::range32Sse2); }
-void BM_Scan16Sse2(benchmark::State& state) { scan16(state, grafolin::simd::range16Sse2<std::uint16_t>); }
+void BM_Scan32Sse2(benchmark::State& state) { scan32(state, grafolin::simd::sse2::range<std::int32_t>); }
+void BM_Scan16Sse2(benchmark::State& state) { scan16(state, grafolin::simd::sse2::range<std::uint16_t>); }
 void BM_Columns32Sse2(benchmark::State& state) { columns32(state, grafolin::kSse2Kernels); }
 void BM_Scan32Avx2(benchmark::State& state) {
     if (!grafolin::avx2Runs()) return state.SkipWithError("no AVX2");
-    scan32(state, grafolin::simd::range32Avx2);
+    scan32(state, grafolin::simd::avx2::range<std::int32_t>);
 }
 void BM_Scan16Avx2(benchmark::State& state) {
     if (!grafolin::avx2Runs()) return state.SkipWithError("no AVX2");
-    scan16(state, grafolin::simd::range16Avx2<std::uint16_t>);
+    scan16(state, grafolin::simd::avx2::range<std::uint16_t>);
 }
 void BM_Columns32Avx2(benchmark::State& state) {
     if (!grafolin::avx2Runs()) return state.SkipWithError("no AVX2");

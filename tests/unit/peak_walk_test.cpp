@@ -168,47 +168,50 @@ TEST(SimdScans, AgreeWithAPlainLoopAtEveryLengthAndOffset) {
     // 0..65535 onto -32768..32767.
     std::vector<std::int16_t> signedNarrow(narrow.size());
     for (std::size_t i = 0; i < narrow.size(); ++i) signedNarrow[i] = static_cast<std::int16_t>(narrow[i] ^ 0x8000);
-    // The kernels, and the plain scans the blocked ones are built from.
+    // The kernels, and the plain ranges the search by blocks is built from.
     struct KernelSet {
         const ScanKernels* table;
-        SampleRange32 (*range32)(const std::int32_t*, std::size_t);
-        SampleRange32 (*range16)(const std::uint16_t*, std::size_t);
-        SampleRange32 (*range16s)(const std::int16_t*, std::size_t);
+        bool (*range32)(const std::int32_t*, std::size_t, std::int32_t&, std::int32_t&);
+        bool (*range16)(const std::uint16_t*, std::size_t, std::uint16_t&, std::uint16_t&);
+        bool (*range16s)(const std::int16_t*, std::size_t, std::int16_t&, std::int16_t&);
     };
     std::vector<KernelSet> kernels = {
-        {&kSse2Kernels, simd::range32Sse2, simd::range16Sse2<std::uint16_t>, simd::range16Sse2<std::int16_t>}};
+        {&kSse2Kernels, simd::sse2::range<std::int32_t>, simd::sse2::range<std::uint16_t>, simd::sse2::range<std::int16_t>}};
     if (avx2Runs()) kernels.push_back(
-            {&kAvx2Kernels, simd::range32Avx2, simd::range16Avx2<std::uint16_t>, simd::range16Avx2<std::int16_t>});
+            {&kAvx2Kernels, simd::avx2::range<std::int32_t>, simd::avx2::range<std::uint16_t>, simd::avx2::range<std::int16_t>});
     for (const KernelSet& set : kernels) {
-        const ScanKernels* k = set.table;
+        const ScanKernels& k = *set.table;
         for (std::size_t from = 0; from < 40; from += 3) {
             for (std::size_t n = 1; from + n <= wide.size(); n += 1 + n / 8) {
                 const auto [lo32, hi32] = std::minmax_element(wide.begin() + from, wide.begin() + from + n);
-                const SampleRange32 r32 = set.range32(wide.data() + from, n);
-                EXPECT_EQ(r32.least, *lo32) << from << "+" << n;
-                EXPECT_EQ(r32.greatest, *hi32) << from << "+" << n;
+                std::int32_t least32 = 0, greatest32 = 0;
+                EXPECT_TRUE(set.range32(wide.data() + from, n, least32, greatest32));
+                EXPECT_EQ(least32, *lo32) << from << "+" << n;
+                EXPECT_EQ(greatest32, *hi32) << from << "+" << n;
                 const auto [lo16, hi16] = std::minmax_element(narrow.begin() + from, narrow.begin() + from + n);
-                const SampleRange32 r16 = set.range16(narrow.data() + from, n);
-                EXPECT_EQ(r16.least, *lo16) << from << "+" << n;
-                EXPECT_EQ(r16.greatest, *hi16) << from << "+" << n;
+                std::uint16_t least16 = 0, greatest16 = 0;
+                EXPECT_TRUE(set.range16(narrow.data() + from, n, least16, greatest16));
+                EXPECT_EQ(least16, *lo16) << from << "+" << n;
+                EXPECT_EQ(greatest16, *hi16) << from << "+" << n;
 
-                const SampleExtremes e32 = k->extremes32(wide.data() + from, n);
+                const SampleExtremes e32 = scanExtremes(k, wide.data() + from, n);
                 EXPECT_EQ(e32.least, *lo32);
                 EXPECT_EQ(e32.greatest, *hi32);
                 EXPECT_EQ(e32.leastAt, static_cast<std::size_t>(lo32 - wide.begin()) - from) << "the first occurrence";
                 EXPECT_EQ(e32.greatestAt, static_cast<std::size_t>(std::find(wide.begin() + from, wide.end(), *hi32) -
                                                                    wide.begin()) - from);
-                const SampleExtremes e16 = k->extremes16(narrow.data() + from, n);
+                const SampleExtremes e16 = scanExtremes(k, narrow.data() + from, n);
                 EXPECT_EQ(e16.leastAt, static_cast<std::size_t>(lo16 - narrow.begin()) - from);
                 EXPECT_EQ(e16.greatestAt, static_cast<std::size_t>(std::find(narrow.begin() + from, narrow.end(), *hi16) -
                                                                    narrow.begin()) - from);
 
-                const SampleRange32 r16s = set.range16s(signedNarrow.data() + from, n);
-                EXPECT_EQ(r16s.least, static_cast<std::int16_t>(*lo16 ^ 0x8000)) << from << "+" << n;
-                EXPECT_EQ(r16s.greatest, static_cast<std::int16_t>(*hi16 ^ 0x8000)) << from << "+" << n;
-                const SampleExtremes e16s = k->extremes16s(signedNarrow.data() + from, n);
-                EXPECT_EQ(e16s.least, r16s.least);
-                EXPECT_EQ(e16s.greatest, r16s.greatest);
+                std::int16_t least16s = 0, greatest16s = 0;
+                EXPECT_TRUE(set.range16s(signedNarrow.data() + from, n, least16s, greatest16s));
+                EXPECT_EQ(least16s, static_cast<std::int16_t>(*lo16 ^ 0x8000)) << from << "+" << n;
+                EXPECT_EQ(greatest16s, static_cast<std::int16_t>(*hi16 ^ 0x8000)) << from << "+" << n;
+                const SampleExtremes e16s = scanExtremes(k, signedNarrow.data() + from, n);
+                EXPECT_EQ(e16s.least, least16s);
+                EXPECT_EQ(e16s.greatest, greatest16s);
                 EXPECT_EQ(e16s.leastAt, e16.leastAt) << "the same first occurrences as the unsigned samples";
                 EXPECT_EQ(e16s.greatestAt, e16.greatestAt);
             }

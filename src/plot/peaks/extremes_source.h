@@ -36,7 +36,7 @@ public:
         requires kHasGaps<Sample>
     {
         const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1);
-        const std::size_t at = simd::firstGapFloat(samples_ + a, n);
+        const std::size_t at = scanFirstGap(kernels_, samples_ + a, n);
         return at < n ? std::optional<std::int32_t>(static_cast<std::int32_t>(a + static_cast<std::int64_t>(at)))
                       : std::nullopt;
     }
@@ -49,7 +49,7 @@ public:
     // one (mayHold of its extremes) searched sample by sample.
     template <typename Holds, typename MayHold>
     std::optional<std::int32_t> firstWhere(std::int32_t a, std::int32_t b, Holds holds, MayHold mayHold) const {
-        constexpr std::int64_t kBlock = 256;
+        constexpr auto kBlock = static_cast<std::int64_t>(kScanBlock);
         for (std::int64_t from = a; from <= b; from += kBlock) {
             const std::int64_t to = b - from < kBlock ? b : from + kBlock - 1;
             const auto e = extremes(static_cast<std::int32_t>(from), static_cast<std::int32_t>(to));

@@ -23,7 +23,7 @@ concept SummaryMemory = requires(M memory, std::size_t bytes, void* block) {
     memory.release(block);
 };
 
-inline constexpr std::int32_t kSummaryBlock = 256;  // samples an entry of level 0 covers
+inline constexpr auto kSummaryBlock = static_cast<std::int32_t>(kScanBlock);  // samples an entry of level 0 covers: a block
 inline constexpr std::int32_t kSummaryFanOut = 16;  // entries of a level an entry above folds
 // Level 0 has at most 2^31 / 256 = 2^23 entries; each level above a
 // sixteenth of the one below, so six levels hold every count.
@@ -44,7 +44,6 @@ constexpr std::int32_t entriesBelow(std::int32_t count, int level) {
 // block scans give them.
 template <typename Sample>
 using BlockEntry = BlockExtremes<Sample>;
-static_assert(kSummaryBlock == kScanBlock, "level 0 holds what the block scans give");
 
 // An entry of a level above: a group's extremes and their offsets in it.
 template <typename Sample>
