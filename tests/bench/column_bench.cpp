@@ -43,7 +43,7 @@ void columns(benchmark::State& state, const grafolin::ScanKernels* kernels, std:
 
 template <typename Sample>
 void registerKind(const char* kind) {
-    for (const std::size_t n : {16, 32, 96, 256, 1000, 2048, 16384}) {
+    for (const std::size_t n : {16, 32, 96, 256, 1000, 2048, 5000, 16384}) {
         for (const auto& [set, kernels] : {std::pair{"sse2", &grafolin::kSse2Kernels}, std::pair{"avx2", &grafolin::kAvx2Kernels}}) {
             const std::string name = std::string("Columns/") + kind + "/" + std::to_string(n) + "/" + set;
             benchmark::RegisterBenchmark(name.c_str(), [kernels = kernels, n](benchmark::State& s) {
