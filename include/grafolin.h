@@ -627,13 +627,25 @@ short GRAFOLIN_CALL DrawGraph16sSummary(void *dc, const int16_t *samples, const 
  * a row beyond 2^62 taken as 2^62, and one below -2^62 as -2^62, both far
  * beyond any reach), with one polyline per maximal run of samples that are
  * numbers, clipped as a segment is; a run of one sample draws nothing, as a
- * one-sample segment does. The pixel promise of DrawGraphPeaks holds, gaps
- * included; the far-point rule cuts a line to a point far beyond the band
- * from its near end, so values around 1e300 keep their lines. A device
- * column that holds gaps is reduced run by run (each run of numbers in it
- * to the few samples a column keeps), so it costs in proportion to its
- * gaps, a summary finding them through its entries; every other column
- * costs what a column of 32-bit samples costs.
+ * one-sample segment does. The pixel promise of DrawGraphPeaks holds for
+ * every device column free of gaps; the far-point rule cuts a line to a
+ * point far beyond the band from its near end, so values around 1e300 keep
+ * their lines.
+ *
+ * The gap rule: a device column (of one record) that holds a gap is drawn
+ * as follows. Each run of two or more numbers in the column (the part of a
+ * maximal run of numbers that the column holds) sets every row from its
+ * least to its greatest sample, both included, rows taken within the
+ * reach; the column is drawn as the vertical lines of the union of those
+ * spans, one line a piece of the union, lowest rows first (a piece lo..hi
+ * as a line from row lo to row hi + 1). The line into the column's first
+ * run (from the sample before it, where that is a number) and the line out
+ * of its last run (to the sample after it, where that is a number) are
+ * drawn as in any column; a run of one sample that joins no neighbour draws
+ * nothing; no line crosses a gap. Its pixels differ from one polyline per
+ * run only by the runs' end pixels, which a polyline leaves out. Where
+ * every sample is drawn (a device that does not keep columns), each run is
+ * its own polyline as above.
  *
  * Equalities a host can rely on: on integral values, with integral band
  * limits, where every difference DrawGraph forms of the samples and the

@@ -123,10 +123,12 @@ HOSTED_TEST(peaks, EveryExportSetsThePixelsOfEverySamplesPolyline) {
     std::printf("  %d drawings compared pixel for pixel\n", checked);
 }
 
-// Float and double samples with gaps and infinities: the pixels of a
-// Polyline per run of numbers, an infinity standing for its type's greatest
-// finite value; drawn directly and through a summary.
-HOSTED_TEST(peaks, FloatingPointSamplesSetThePixelsOfAPolylinePerRunOfNumbers) {
+// Float and double samples with gaps and infinities: the pixels of every
+// sample's Polyline per run of numbers, a device column holding a gap by
+// the gap rule (each run's rows from its least to its greatest sample, and
+// the lines joining the column), an infinity standing for its type's
+// greatest finite value; drawn directly and through a summary.
+HOSTED_TEST(peaks, FloatingPointSamplesSetThePixelsOfTheGapRule) {
     int checked = 0;
     const double inf = std::numeric_limits<double>::infinity();
     for (const TraceCase& c : grafolin::test::peakCases(60, 2000000)) {
@@ -150,7 +152,7 @@ HOSTED_TEST(peaks, FloatingPointSamplesSetThePixelsOfAPolylinePerRunOfNumbers) {
                 const hosted::SettingsGuard settings(c.settings);
                 draw(drawn.dc(), grafolin::test::CaseTable(c));
             }
-            drawReference(expected.dc(), c, grafolin::test::everySampleOfDoubles(c, values, top, bottom));
+            drawReference(expected.dc(), c, grafolin::test::gapRule(grafolin::test::everySampleOfDoubles(c, values, top, bottom)));
             std::string where;
             const int wrong = drawn.differences(expected, width, height, &where);
             CHECK_EQ_WHY(wrong, 0, c.name + " " + kind + ":" + where);

@@ -25,8 +25,16 @@ struct ReferencePoint {
     double x, y;
 };
 
+// A sample in view as the gap rule reads it: its point (its x alone for a
+// gap).
+struct ReferenceSample {
+    ReferencePoint at;
+    bool gap;
+};
+
 struct ReferenceTrace {
     std::vector<std::vector<ReferencePoint>> segments;
+    std::vector<std::vector<ReferenceSample>> records;  // every sample in view, gaps too, record by record
     double reachLeft, reachRight, reachBottom, reachTop;
     std::int32_t bandLow, bandHigh;  // the band's device rows, both drawn, before the offset
     std::int32_t clipLeft, clipRight;  // the clip's columns, before the offset (the view's widened by
@@ -88,17 +96,21 @@ ReferenceTrace everySampleOf(const TraceCase& c, double rowsPerValue, double val
         }
         if (lastDrawn <= firstDrawn) continue;
         std::vector<ReferencePoint> points;
+        trace.records.emplace_back();
         for (std::int64_t i = firstDrawn; i <= lastDrawn; ++i) {
             const double v = valueAt(static_cast<std::size_t>(i));
-            if (v != v) {
-                if (!points.empty()) trace.segments.push_back(std::move(points));
-                points.clear();
-                continue;
-            }
             const double column =
                 ((static_cast<double>(i - s.firstIndex) * s.step + static_cast<double>(s.startPos)) -
                  static_cast<double>(r.viewStart)) /
                 posPerColumn;
+            if (v != v) {
+                if (!points.empty()) trace.segments.push_back(std::move(points));
+                points.clear();
+                double x = deviceX(column);
+                if (x >= trace.reachLeft && x <= trace.reachRight) x = referenceTrunc(x);
+                trace.records.back().push_back({{x, std::nan("")}, true});
+                continue;
+            }
             // A difference beyond double is worked out from the halves.
             const double difference = v - valueBottom;
             double unrounded = (std::isinf(difference) ? (v / 2 - valueBottom / 2) * rowsPerValue * 2 : difference * rowsPerValue) + 0.49;
@@ -108,10 +120,76 @@ ReferenceTrace everySampleOf(const TraceCase& c, double rowsPerValue, double val
             if (x >= trace.reachLeft && x <= trace.reachRight) x = referenceTrunc(x);
             if (y >= trace.reachBottom && y <= trace.reachTop) y = referenceTrunc(y);
             points.push_back({x, y});
+            trace.records.back().push_back({{x, y}, false});
         }
         if (!points.empty()) trace.segments.push_back(std::move(points));
     }
     return trace;
+}
+
+// The trace by the gap rule, as the header states it: in a device column of
+// a record that holds a gap, each run of two or more numbers sets every row
+// from its least to its greatest sample (rows taken within the reach),
+// drawn here as a vertical line a run (their union is the column's
+// picture); the line into the column's first run (from the sample before,
+// where that is a number) and the line out of its last (to the sample
+// after) are the every-sample trace's; no line crosses a gap. Every other
+// column is the every-sample trace's.
+inline ReferenceTrace gapRule(const ReferenceTrace& t) {
+    ReferenceTrace out = t;
+    out.segments.clear();
+    auto withinReach = [&](double y) { return y < t.reachBottom ? t.reachBottom : y > t.reachTop ? t.reachTop : y; };
+    for (const std::vector<ReferenceSample>& record : t.records) {
+        std::vector<ReferencePoint> line;  // the polyline the trace is on, up to the last number met
+        auto endLine = [&] {
+            if (line.size() >= 2) out.segments.push_back(line);
+            line.clear();
+        };
+        for (std::size_t p = 0; p < record.size();) {
+            // The column: the samples at p's x (a sample beyond the reach's
+            // columns is one of its own).
+            const double x = record[p].at.x;
+            const bool within = x >= t.reachLeft && x <= t.reachRight;
+            std::size_t q = p;
+            bool holdsGap = record[p].gap;
+            while (within && q + 1 < record.size() && record[q + 1].at.x == x) {
+                ++q;
+                holdsGap = holdsGap || record[q].gap;
+            }
+            if (!holdsGap || p == q) {
+                for (std::size_t k = p; k <= q; ++k) {
+                    if (record[k].gap) {
+                        endLine();
+                    } else {
+                        line.push_back(record[k].at);
+                    }
+                }
+                p = q + 1;
+                continue;
+            }
+            if (!record[p].gap && !line.empty()) line.push_back(record[p].at);
+            endLine();
+            for (std::size_t k = p; k <= q;) {
+                if (record[k].gap) {
+                    ++k;
+                    continue;
+                }
+                std::size_t end = k;
+                double lo = withinReach(record[k].at.y), hi = lo;
+                while (end + 1 <= q && !record[end + 1].gap) {
+                    ++end;
+                    lo = std::min(lo, withinReach(record[end].at.y));
+                    hi = std::max(hi, withinReach(record[end].at.y));
+                }
+                if (end > k) out.segments.push_back({{x, lo}, {x, hi + 1}});
+                k = end + 1;
+            }
+            if (!record[q].gap && q + 1 < record.size() && !record[q + 1].gap) line.push_back(record[q].at);
+            p = q + 1;
+        }
+        endLine();
+    }
+    return out;
 }
 
 // The same for the case's 32-bit (or 16-bit) samples, with the 32-bit

@@ -1,8 +1,9 @@
 // Gaps in floating-point samples: a sample that is not a number is never
-// drawn and no line runs into or out of it. The peak mode draws one
-// polyline per maximal run of numbers (a run of one draws nothing), in
-// every reduction and through summaries however they were built or
-// changed; the thinning mode breaks the trace at a picked gap.
+// drawn and no line runs into or out of it. The peak mode draws every
+// sample's polyline per maximal run of numbers where it keeps every sample,
+// and a device column holding a gap by the gap rule where it reduces
+// columns, through summaries however they were built or changed; the
+// thinning mode breaks the trace at a picked gap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "heap_memory.h"
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
+#include "plot/peaks/line_pixels.h"
 #include "plot/sample_kinds.h"
 #include "plot/summary/summary.h"
 #include "recording_device.h"
@@ -130,46 +132,110 @@ TEST(Gaps, EverySampleReductionDrawsAPolylinePerRunOfNumbers) {
     EXPECT_GT(compared, 200);
 }
 
-// Per device column, every run's points keep the first, last, lowest and
-// highest row of the run's samples in that column.
-TEST(Gaps, EachColumnOfARunKeepsTheRowsOfItsSamples) {
-    struct Span {
-        std::int32_t x, first, last, low, high;
-    };
-    auto spans = [](const std::vector<DeviceCall>& points) {
-        std::vector<Span> result;
-        for (const DeviceCall& p : points) {
-            if (result.empty() || result.back().x != p.a) result.push_back({p.a, p.b, p.b, p.b, p.b});
-            Span& s = result.back();
-            s.last = p.b;
-            s.low = std::min(s.low, p.b);
-            s.high = std::max(s.high, p.b);
+// The pixels lines set in the band's rows, by the device's rule for a line
+// (line_pixels.h): of the calls a drawing made, and of a reference's
+// polylines, placed as the drawing places them.
+class BandPixels {
+public:
+    BandPixels(const TraceCase& c, const test::ReferenceTrace& t)
+        : left_(-1024), right_(c.request.width + 1024), bottom_(t.bandLow - c.settings.offsetY),
+          top_(t.bandHigh - c.settings.offsetY),
+          set_(static_cast<std::size_t>((right_ - left_ + 1) * (top_ - bottom_ + 1)), false) {}
+
+    void line(const WholePoint& a, const WholePoint& b) {
+        const LinePixels pixels(a, b, AxesTurned{false, true});
+        const PixelBox box{left_, right_, bottom_, top_};
+        std::int64_t first, last;
+        if (!pixels.within(box, first, last)) return;
+        for (std::int64_t k = first; k <= last; ++k) {
+            const WholePoint p = pixels.at(k);
+            set_[static_cast<std::size_t>((p.y - bottom_) * (right_ - left_ + 1) + (p.x - left_))] = true;
         }
-        return result;
-    };
+    }
+
+    void calls(const std::vector<DeviceCall>& calls) {
+        WholePoint pen{0, 0};
+        for (const DeviceCall& call : calls) {
+            const WholePoint at{call.a, call.b};
+            if (call.op == Op::LineTo) line(pen, at);
+            if (call.op == Op::MoveTo || call.op == Op::LineTo) pen = at;
+        }
+    }
+
+    void reference(const TraceCase& c, const test::ReferenceTrace& t) {
+        for (const auto& points : t.segments) {
+            for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+                const DeviceCall a = shiftedPoint(c, points[k], Op::MoveTo), b = shiftedPoint(c, points[k + 1], Op::LineTo);
+                line({a.a, a.b}, {b.a, b.b});
+            }
+        }
+    }
+
+    // The first pixel set in one and not the other, as "x,y", or "".
+    std::string firstDifference(const BandPixels& other) const {
+        for (std::size_t k = 0; k < set_.size(); ++k) {
+            if (set_[k] != other.set_[k]) {
+                const auto w = static_cast<std::size_t>(right_ - left_ + 1);
+                return std::to_string(static_cast<std::int64_t>(k % w) + left_) + "," +
+                       std::to_string(static_cast<std::int64_t>(k / w) + bottom_) + (set_[k] ? " drawn" : " missing");
+            }
+        }
+        return "";
+    }
+
+private:
+    std::int64_t left_, right_, bottom_, top_;
+    std::vector<bool> set_;
+};
+
+// Where a device column holds a gap, each run of two or more numbers in it
+// sets every row from its least to its greatest sample, and the lines into
+// the column's first run and out of its last are the trace's own: the
+// pixels of the rule's reference, in the band, with either kernel set.
+TEST(Gaps, AColumnHoldingAGapSetsTheRowsOfItsRunsAndTheLinesJoiningIt) {
+    int compared = 0;
     for (const TraceCase& c : gapCases()) {
         for (const GapPattern& pattern : gapPatterns()) {
             const std::vector<double> values = withGaps(c, pattern);
-            const auto reference = test::everySampleOfDoubles(c, values, c.request.valueTop, c.request.valueBottom);
+            const auto reference = test::gapRule(
+                test::everySampleOfDoubles(c, values, c.request.valueTop, c.request.valueBottom));
+            BandPixels expected(c, reference);
+            expected.reference(c, reference);
             for (const ScanKernels* kernels : {&kSse2Kernels, avx2Runs() ? &kAvx2Kernels : &kSse2Kernels}) {
-                const auto drawn = polylines(drawnPeaks(c, values, true, *kernels));
-                ASSERT_EQ(drawn.size(), reference.segments.size()) << c.name << ", " << pattern.name;
-                for (std::size_t s = 0; s < drawn.size(); ++s) {
-                    std::vector<DeviceCall> expected;
-                    for (const auto& p : reference.segments[s]) expected.push_back(shiftedPoint(c, p, Op::LineTo));
-                    const auto got = spans(drawn[s]), want = spans(expected);
-                    ASSERT_EQ(got.size(), want.size()) << c.name << ", " << pattern.name << ", run " << s;
-                    for (std::size_t k = 0; k < got.size(); ++k) {
-                        const std::string where = c.name + ", " + pattern.name + ", column " + std::to_string(got[k].x);
-                        EXPECT_EQ(got[k].x, want[k].x) << where;
-                        EXPECT_EQ(got[k].first, want[k].first) << where;
-                        EXPECT_EQ(got[k].last, want[k].last) << where;
-                        EXPECT_EQ(got[k].low, want[k].low) << where;
-                        EXPECT_EQ(got[k].high, want[k].high) << where;
-                    }
-                }
+                BandPixels drawn(c, reference);
+                drawn.calls(drawnPeaks(c, values, true, *kernels));
+                EXPECT_EQ(drawn.firstDifference(expected), "") << c.name << ", " << pattern.name;
+                ++compared;
             }
         }
+    }
+    EXPECT_GT(compared, 200);
+}
+
+// A column holding a gap is drawn as the few vertical lines of the union of
+// its runs' rows, however many runs it has.
+TEST(Gaps, AColumnHoldingAGapDrawsAVerticalLineAPieceOfItsRunsUnion) {
+    struct Example {
+        const char* why;
+        std::vector<double> samples;  // all in one column: 0..100 over rows 0..100
+        std::vector<DeviceCall> points;
+    };
+    const Example examples[] = {
+        {"runs that overlap: one line", {10, 20, kGap, 15, 30, kGap, 25, 5}, {test::move(0, 5), test::line(0, 31)}},
+        {"runs apart: a line each, lowest first", {60, 70, kGap, 10, 20}, {test::move(0, 10), test::line(0, 21), test::move(0, 60), test::line(0, 71)}},
+        {"runs a row apart touch", {10, 20, kGap, 21, 30}, {test::move(0, 10), test::line(0, 31)}},
+        {"a run of one draws nothing", {10, kGap, 50, kGap, 60, 70}, {test::move(0, 60), test::line(0, 71)}},
+        {"only runs of one", {10, kGap, 50}, {}},
+    };
+    for (const Example& e : examples) {
+        TraceCase c = test::bandCase(e.why, {});
+        const auto last = static_cast<std::int32_t>(e.samples.size()) - 1;
+        c.segments = {{0.01, 0, last, 0, 0}};
+        test::RecordingDevice device;
+        device.keepsColumns = true;
+        drawPeaks<Float64Samples>(device, e.samples.data(), test::CaseTable(c).get(), doubleRequest(c), c.settings,
+                                  kSse2Kernels, static_cast<const SampleSummary<double>*>(nullptr));
+        EXPECT_EQ(test::toString(device.points()), test::toString(e.points)) << e.why;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "plot/peaks/column_rules.h"
 #include "plot/peaks/extremes_source.h"
 #include "plot/peaks/peak_polyline.h"
+#include "plot/peaks/row_spans.h"
 #include "plot/plot_surface.h"
 #include "plot/record_bound.h"
 #include "plot/sample_kinds.h"
@@ -183,31 +184,39 @@ private:
     // Sample i at device x (every sample of a column has the column's).
     void to(std::int32_t i, double x) { point(x, valueAt(i)); }
 
-    // A column a..b that holds a gap, at device x: each run of numbers in
-    // it is its own piece, reduced as a column is (to what a last column
-    // keeps where the run ends in the column, or where the column ends the
-    // trace), so a column costs its gaps, not its samples.
+    // A column a..b that holds a gap, at device x, by the gap rule: each
+    // run of two or more numbers in it sets every row from its least to
+    // its greatest sample, and the column is drawn as the vertical lines of
+    // the union of those spans; the line into its first run (where the
+    // trace comes in from the column before) and the line out of its last
+    // (where the trace goes on) are drawn as in any column, and no line
+    // crosses a gap. So its calls follow the union's pieces, not its runs.
     template <ExtremesSource Source>
     [[gnu::noinline]] void columnWithGaps(std::int32_t a, std::int32_t b, bool ends, double x, const Source& source) {
+        if (!resume_ && !isGap(valueAt(a))) point(x, valueAt(a));  // the line in, which ends at the first sample
+        RowSpans spans;
+        const auto drawSpan = [&](double lo, double hi) {
+            polyline_.start({x, lo});
+            polyline_.lineTo({x, hi + 1});  // the end row is left for the next line: one beyond the span's
+        };
         for (std::int64_t next = a; next <= b;) {
             const auto j = static_cast<std::int32_t>(next);
             if (isGap(valueAt(j))) {
-                resume_ = true;
                 ++next;
                 continue;
             }
             const std::optional<std::int32_t> gap = j < b ? firstGap(j + 1, b, source) : std::nullopt;
-            const std::int32_t pieceEnd = gap ? *gap - 1 : b;
-            Extremes e{};
-            const bool runEnds = gap.has_value() || ends;
-            const bool asks = !runEnds && pieceEnd != j;
-            if (asks) e = source.extremes(j, pieceEnd);
-            const KeptSamples kept = pieceEnd == j ? KeptSamples{{j}, 1}
-                                     : runEnds     ? lastColumn(j, pieceEnd, source)
-                                                   : columnKept(j, pieceEnd, e);
-            for (int k = 0; k < kept.count; ++k) point(x, keptValue(kept.at[k], j, asks ? &e : nullptr));
-            next = static_cast<std::int64_t>(pieceEnd) + 1;
+            const std::int32_t runEnd = gap ? *gap - 1 : b;
+            if (runEnd != j) {
+                const Extremes e = source.extremes(j, runEnd);
+                spans.add(rowOfValue(e.least), rowOfValue(e.greatest), drawSpan);
+            }
+            next = static_cast<std::int64_t>(runEnd) + 1;
         }
+        spans.drawAll(drawSpan);
+        // The trace goes on from the last sample, unless it ends here.
+        resume_ = true;
+        if (!ends && !isGap(valueAt(b))) point(x, valueAt(b));
     }
 
     // The first gap among samples a..b, from the source (a summary finds it
