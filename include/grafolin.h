@@ -638,10 +638,14 @@ short GRAFOLIN_CALL DrawGraph16sSummary(void *dc, const int16_t *samples, const 
  * least to its greatest sample, both included, rows taken within the
  * reach; the column is drawn as the vertical lines of the union of those
  * spans, one line a piece of the union, lowest rows first (a piece lo..hi
- * as a line from row lo to row hi + 1). The line into the column's first
- * run (from the sample before it, where that is a number) and the line out
- * of its last run (to the sample after it, where that is a number) are
- * drawn as in any column; a run of one sample that joins no neighbour draws
+ * as a line from row lo to row hi + 1; a run whose rows are not finite
+ * numbers, as a band of no height gives, sets none). The union is gathered
+ * in room for 32 pieces: where a column's union has more, it is drawn in
+ * batches of at most 32 pieces each, so the rows set are the union's and
+ * only the number and order of the lines differ. The line into the
+ * column's first run (from the sample before it, where that is a number)
+ * and the line out of its last run (to the sample after it, where that is
+ * a number) are drawn as in any column; a run of one sample that joins no neighbour draws
  * nothing; no line crosses a gap. Its pixels differ from one polyline per
  * run only by the runs' end pixels, which a polyline leaves out. Where
  * every sample is drawn (a device that does not keep columns), each run is

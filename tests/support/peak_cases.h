@@ -129,7 +129,9 @@ ReferenceTrace everySampleOf(const TraceCase& c, double rowsPerValue, double val
 
 // The trace by the gap rule, as the header states it: in a device column of
 // a record that holds a gap, each run of two or more numbers sets every row
-// from its least to its greatest sample (rows taken within the reach),
+// from its least to its greatest sample (rows taken within the reach; a
+// run with a row that is not a finite number, as a band of no height gives,
+// sets none),
 // drawn here as a vertical line a run (their union is the column's
 // picture); the line into the column's first run (from the sample before,
 // where that is a number) and the line out of its last (to the sample
@@ -176,12 +178,14 @@ inline ReferenceTrace gapRule(const ReferenceTrace& t) {
                 }
                 std::size_t end = k;
                 double lo = withinReach(record[k].at.y), hi = lo;
+                bool finiteRows = std::isfinite(record[k].at.y);  // a run with a row of no number sets none
                 while (end + 1 <= q && !record[end + 1].gap) {
                     ++end;
+                    finiteRows = finiteRows && std::isfinite(record[end].at.y);
                     lo = std::min(lo, withinReach(record[end].at.y));
                     hi = std::max(hi, withinReach(record[end].at.y));
                 }
-                if (end > k) out.segments.push_back({{x, lo}, {x, hi + 1}});
+                if (end > k && finiteRows) out.segments.push_back({{x, lo}, {x, hi + 1}});
                 k = end + 1;
             }
             if (!record[q].gap && q + 1 < record.size() && !record[q + 1].gap) line.push_back(record[q].at);

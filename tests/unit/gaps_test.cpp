@@ -17,6 +17,7 @@
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
 #include "plot/peaks/line_pixels.h"
+#include "plot/peaks/row_spans.h"
 #include "plot/sample_kinds.h"
 #include "plot/summary/summary.h"
 #include "recording_device.h"
@@ -227,16 +228,33 @@ TEST(Gaps, AColumnHoldingAGapDrawsAVerticalLineAPieceOfItsRunsUnion) {
         {"a run of one draws nothing", {10, kGap, 50, kGap, 60, 70}, {test::move(0, 60), test::line(0, 71)}},
         {"only runs of one", {10, kGap, 50}, {}},
     };
-    for (const Example& e : examples) {
-        TraceCase c = test::bandCase(e.why, {});
-        const auto last = static_cast<std::int32_t>(e.samples.size()) - 1;
-        c.segments = {{0.01, 0, last, 0, 0}};
+    auto drawnInOneColumn = [](const char* why, const std::vector<double>& samples, std::int32_t band) {
+        TraceCase c = test::bandCase(why, {});
+        const auto last = static_cast<std::int32_t>(samples.size()) - 1;
+        c.segments = {{0.001, 0, last, 0, 0}};  // every sample in column 0
+        c.request.valueTop = band;
         test::RecordingDevice device;
         device.keepsColumns = true;
-        drawPeaks<Float64Samples>(device, e.samples.data(), test::CaseTable(c).get(), doubleRequest(c), c.settings,
+        drawPeaks<Float64Samples>(device, samples.data(), test::CaseTable(c).get(), doubleRequest(c), c.settings,
                                   kSse2Kernels, static_cast<const SampleSummary<double>*>(nullptr));
-        EXPECT_EQ(test::toString(device.points()), test::toString(e.points)) << e.why;
+        return test::toString(device.points());
+    };
+    for (const Example& e : examples) {
+        EXPECT_EQ(drawnInOneColumn(e.why, e.samples, 100), test::toString(e.points)) << e.why;
     }
+    // A band of no height gives rows that are no numbers: no run sets any,
+    // as no point of a column without a gap is drawn then.
+    EXPECT_EQ(drawnInOneColumn("a band of no height", {40, 60, kGap, 45}, 0), "");
+    // More pieces than the union's room: the rows set stay the union's, the
+    // pieces so far drawn (lowest first) when a piece finds the room full.
+    std::vector<double> apart;
+    for (int k = 0; k < RowSpans::kRoom + 2; ++k) apart.insert(apart.end(), {99.0 - 3 * k, 99.0 - 3 * k, kGap});
+    std::vector<DeviceCall> batches;
+    for (int row = 99 - 3 * (RowSpans::kRoom - 1); row <= 99; row += 3) {
+        batches.insert(batches.end(), {test::move(0, row), test::line(0, row + 1)});
+    }
+    for (const int row : {0, 3}) batches.insert(batches.end(), {test::move(0, row), test::line(0, row + 1)});
+    EXPECT_EQ(drawnInOneColumn("runs apart, more than the room", apart, 100), test::toString(batches));
 }
 
 // A summary with gaps makes the scan's calls, built whole, by appends, over

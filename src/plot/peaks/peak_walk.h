@@ -28,7 +28,8 @@
 namespace grafolin {
 
 // How a peak walk reduces the samples: to at most five points per device
-// column, or not at all.
+// column (a column holding a gap: a vertical line a piece of its runs'
+// union, and the lines joining it), or not at all.
 enum class PeakReduction { PerDeviceColumn, EverySample };
 
 // The device columns of one segment's samples, as columns.h places them,
@@ -208,8 +209,11 @@ private:
             const std::optional<std::int32_t> gap = j < b ? firstGap(j + 1, b, source) : std::nullopt;
             const std::int32_t runEnd = gap ? *gap - 1 : b;
             if (runEnd != j) {
+                // A row that is not a finite number (a band of no height)
+                // is left out, as a column's point with such a row is.
                 const Extremes e = source.extremes(j, runEnd);
-                spans.add(rowOfValue(e.least), rowOfValue(e.greatest), drawSpan);
+                const double low = deviceY(e.least), high = deviceY(e.greatest);
+                if (std::isfinite(low) && std::isfinite(high)) spans.add(withinReach(low), withinReach(high), drawSpan);
             }
             next = static_cast<std::int64_t>(runEnd) + 1;
         }
@@ -245,10 +249,8 @@ private:
     // The clamped device row of a value within its column: a vertical line
     // cut at the reach is the line to the clamped point. Monotone in the
     // value, and finite wherever the scales are.
-    double rowOfValue(Value value) const {
-        const double y = deviceY(value);
-        return y < reach_.bottom ? reach_.bottom : y > reach_.top ? reach_.top : y;
-    }
+    double rowOfValue(Value value) const { return withinReach(deviceY(value)); }
+    double withinReach(double y) const { return y < reach_.bottom ? reach_.bottom : y > reach_.top ? reach_.top : y; }
     double rowInColumn(std::int32_t i) const { return rowOfValue(valueAt(i)); }
 
     // The segment's last column, sample by sample; where its first or last
