@@ -459,6 +459,28 @@ int main() {
         print(measureSummary("_DrawGraph64fSummary@56, a NaN in every column", canvas, samples,
                              dll().DrawSummary64fCreate, dll().DrawGraph64fSummary, dll().DrawGraph64fPeaks));
     }
+    // The densities a sensor's dropouts and a link's losses give, through
+    // summaries: what a redraw with gaps costs beside the gapless one.
+    struct GapDensity {
+        const char* label;
+        bool (*isGap)(std::size_t i);
+    };
+    const GapDensity densities[] = {
+        {"_DrawGraph64fSummary@56, a NaN per 10,000 samples", [](std::size_t i) { return i % 10000 == 5000; }},
+        {"_DrawGraph64fSummary@56, a NaN per 100 samples", [](std::size_t i) { return i % 100 == 50; }},
+        {"_DrawGraph64fSummary@56, bursts of 1,000 NaN every 100,000 samples",
+         [](std::size_t i) { return i % 100000 >= 50000 && i % 100000 < 51000; }},
+    };
+    for (std::int32_t n : {10000000, 100000000}) {
+        for (const GapDensity& density : densities) {
+            auto samples = spikySamples<double>(n);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                if (density.isGap(i)) samples[i] = std::nan("");
+            }
+            print(measureSummary(density.label, canvas, samples, dll().DrawSummary64fCreate, dll().DrawGraph64fSummary,
+                                 dll().DrawGraph64fPeaks));
+        }
+    }
     printCreates();
     printViews();
     std::printf("\n| drawing | N drawn | alone (us) | racing an appender (us) | ratio | samples appended meanwhile |\n");
