@@ -17,7 +17,6 @@
 #include "peak_cases.h"
 #include "plot/draw_trace.h"
 #include "plot/peaks/line_pixels.h"
-#include "plot/peaks/row_spans.h"
 #include "plot/sample_kinds.h"
 #include "plot/summary/summary.h"
 #include "recording_device.h"
@@ -245,16 +244,16 @@ TEST(Gaps, AColumnHoldingAGapDrawsAVerticalLineAPieceOfItsRunsUnion) {
     // A band of no height gives rows that are no numbers: no run sets any,
     // as no point of a column without a gap is drawn then.
     EXPECT_EQ(drawnInOneColumn("a band of no height", {40, 60, kGap, 45}, 0), "");
-    // More pieces than the union's room: the rows set stay the union's, the
-    // pieces so far drawn (lowest first) when a piece finds the room full.
-    std::vector<double> apart;
-    for (int k = 0; k < RowSpans::kRoom + 2; ++k) apart.insert(apart.end(), {99.0 - 3 * k, 99.0 - 3 * k, kGap});
-    std::vector<DeviceCall> batches;
-    for (int row = 99 - 3 * (RowSpans::kRoom - 1); row <= 99; row += 3) {
-        batches.insert(batches.end(), {test::move(0, row), test::line(0, row + 1)});
-    }
-    for (const int row : {0, 3}) batches.insert(batches.end(), {test::move(0, row), test::line(0, row + 1)});
-    EXPECT_EQ(drawnInOneColumn("runs apart, more than the room", apart, 100), test::toString(batches));
+    // Many pieces, met in any order: every piece once, lowest first.
+    std::vector<double> apart, expectedRows;
+    for (int k = 0; k < 40; ++k) apart.insert(apart.end(), {99.0 - 2 * k, 99.0 - 2 * k, kGap});
+    std::vector<DeviceCall> pieces;
+    for (int row = 99 - 2 * 39; row <= 99; row += 2) pieces.insert(pieces.end(), {test::move(0, row), test::line(0, row + 1)});
+    EXPECT_EQ(drawnInOneColumn("runs apart, highest first", apart, 100), test::toString(pieces));
+    // Rows beyond the band are held a row beyond its edge, where the clip
+    // leaves them unset.
+    EXPECT_EQ(drawnInOneColumn("runs beyond the band", {150, 300, kGap, -70, -50, kGap, 40, 200}, 100),
+              test::toString({test::move(0, -1), test::line(0, 0), test::move(0, 40), test::line(0, 103)}));
 }
 
 // A summary with gaps makes the scan's calls, built whole, by appends, over

@@ -22,6 +22,26 @@ concept ExtremesSource = requires(const S& source, std::int32_t a, std::int32_t 
     source.extremes(a, b);
 };
 
+// The runs of samples a..b, one stretch of numbers at a time, to a run
+// fold (run_fold.h): each gap found by firstGap, each stretch's extremes
+// by extremes, of the source given.
+template <typename Sample, typename Source, typename Fold>
+void runsOneByOne(const Source& source, const Sample* samples, std::int32_t a, std::int32_t b, Fold& fold) {
+    for (std::int64_t next = a; next <= b;) {
+        const auto j = static_cast<std::int32_t>(next);
+        if (isGap(samples[j])) {
+            fold.gap();
+            ++next;
+            continue;
+        }
+        const std::optional<std::int32_t> gap = j < b ? source.firstGap(j + 1, b) : std::nullopt;
+        const std::int32_t end = gap ? *gap - 1 : b;
+        const auto e = source.extremes(j, end);
+        fold.numbers(e.least, e.greatest, static_cast<std::int64_t>(end) - j + 1);
+        next = static_cast<std::int64_t>(end) + 1;
+    }
+}
+
 template <typename Sample>
 class ScanSource {
 public:
@@ -39,6 +59,15 @@ public:
         const std::size_t at = scanFirstGap(kernels_, samples_ + a, n);
         return at < n ? std::optional<std::int32_t>(static_cast<std::int32_t>(a + static_cast<std::int64_t>(at)))
                       : std::nullopt;
+    }
+
+    // The runs of numbers among samples a..b, to a run fold, for samples
+    // that can have gaps.
+    template <typename Fold>
+    void runs(std::int32_t a, std::int32_t b, Fold& fold) const
+        requires kHasGaps<Sample>
+    {
+        runsOneByOne(*this, samples_, a, b, fold);
     }
 
     // Any range of the record: the scan reads what it needs.
@@ -109,6 +138,15 @@ public:
         if (!covers(a, b)) return scan_.firstGap(a, b);
         return summary_.firstWhere(
             view_, kernels_, a, b, [](Value v) { return isGap(v); }, [](Value least, Value) { return isGap(least); });
+    }
+
+    // The runs of numbers among samples a..b, to a run fold, for samples
+    // that can have gaps.
+    template <typename Fold>
+    void runs(std::int32_t a, std::int32_t b, Fold& fold) const
+        requires kHasGaps<Sample>
+    {
+        runsOneByOne(*this, view_.samples, a, b, fold);
     }
 
     // Through the summary's entries where it covers the range, by the scan

@@ -18,7 +18,8 @@
 #include "plot/peaks/column_rules.h"
 #include "plot/peaks/extremes_source.h"
 #include "plot/peaks/peak_polyline.h"
-#include "plot/peaks/row_spans.h"
+#include "plot/peaks/row_set.h"
+#include "plot/peaks/run_fold.h"
 #include "plot/plot_surface.h"
 #include "plot/record_bound.h"
 #include "plot/sample_kinds.h"
@@ -80,7 +81,8 @@ public:
     PeakWalk(const Sample* samples, Frame& frame, Value valueBottom, const ReachRectangle& reach,
              const LineEnds& ends, PeakReduction reduction = PeakReduction::PerDeviceColumn)
         : samples_(samples), frame_(frame), valueBottom_(valueBottom), reach_(reach), reduction_(reduction),
-          polyline_(frame, reach, ends) {}
+          polyline_(frame, reach, ends), rows_(ends.box.bottom - 1, ends.box.top + 1),
+          finiteRows_(std::isfinite(frame.rowsPerValue()) && std::isfinite(frame.unroundedDeviceY(1.0))) {}
 
     // Flattened: every call a column makes is inlined here, so the column
     // end search, the points' arithmetic and the polyline run as one body
@@ -188,51 +190,40 @@ private:
     // A column a..b that holds a gap, at device x, by the gap rule: each
     // run of two or more numbers in it sets every row from its least to
     // its greatest sample, and the column is drawn as the vertical lines of
-    // the union of those spans; the line into its first run (where the
-    // trace comes in from the column before) and the line out of its last
-    // (where the trace goes on) are drawn as in any column, and no line
-    // crosses a gap. So its calls follow the union's pieces, not its runs.
+    // the union of those rows, lowest first; the line into its first run
+    // (where the trace comes in from the column before) and the line out of
+    // its last (where the trace goes on) are drawn as in any column, and no
+    // line crosses a gap. The runs come from the source (a summary's
+    // entries give them a few at a time, whatever their number): the calls
+    // follow the union's pieces, not the runs.
     template <ExtremesSource Source>
     [[gnu::noinline]] void columnWithGaps(std::int32_t a, std::int32_t b, bool ends, double x, const Source& source) {
         if (!resume_ && !isGap(valueAt(a))) point(x, valueAt(a));  // the line in, which ends at the first sample
-        RowSpans spans;
-        const auto drawSpan = [&](double lo, double hi) {
-            polyline_.start({x, lo});
-            polyline_.lineTo({x, hi + 1});  // the end row is left for the next line: one beyond the span's
-        };
-        for (std::int64_t next = a; next <= b;) {
-            const auto j = static_cast<std::int32_t>(next);
-            if (isGap(valueAt(j))) {
-                ++next;
-                continue;
+        if constexpr (Traits::kHasGaps) {
+            // Rows that are not finite numbers (a band of no height) set
+            // none, as a column's point with such a row is left out.
+            if (finiteRows_) {
+                RunFold<Value, SpanRows> runs(SpanRows{*this});
+                source.runs(a, b, runs);
+                runs.finish();
+                rows_.drawAll([&](double lo, double hi) {
+                    polyline_.start({x, lo});
+                    polyline_.lineTo({x, hi + 1});  // the end row is left for the next line: one beyond the span's
+                });
             }
-            const std::optional<std::int32_t> gap = j < b ? firstGap(j + 1, b, source) : std::nullopt;
-            const std::int32_t runEnd = gap ? *gap - 1 : b;
-            if (runEnd != j) {
-                // A row that is not a finite number (a band of no height)
-                // is left out, as a column's point with such a row is.
-                const Extremes e = source.extremes(j, runEnd);
-                const double low = deviceY(e.least), high = deviceY(e.greatest);
-                if (std::isfinite(low) && std::isfinite(high)) spans.add(withinReach(low), withinReach(high), drawSpan);
-            }
-            next = static_cast<std::int64_t>(runEnd) + 1;
         }
-        spans.drawAll(drawSpan);
         // The trace goes on from the last sample, unless it ends here.
         resume_ = true;
         if (!ends && !isGap(valueAt(b))) point(x, valueAt(b));
     }
 
-    // The first gap among samples a..b, from the source (a summary finds it
-    // through its entries, a scan with SIMD); integer samples hold none.
-    template <ExtremesSource Source>
-    std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b, const Source& source) const {
-        if constexpr (Traits::kHasGaps) {
-            return source.firstGap(a, b);
-        } else {
-            return std::nullopt;
+    // A run's values to the rows it sets.
+    struct SpanRows {
+        PeakWalk& walk;
+        void operator()(Value least, Value greatest) const {
+            walk.rows_.add(walk.deviceY(least), walk.deviceY(greatest));
         }
-    }
+    };
 
     // The value of sample j, kept in the column that starts at a: an extreme
     // the source gave (e, when the column asked for them) is not read
@@ -283,6 +274,8 @@ private:
     ReachRectangle reach_;
     PeakReduction reduction_;
     PeakPolyline<Frame> polyline_;
+    RowSet rows_;                   // a column holding a gap: the rows its runs set
+    bool finiteRows_;               // whether rows are finite numbers
     bool resume_ = true;            // the next point starts a polyline
     std::int64_t lastInRecord_ = 0;  // the segment's last drawn sample
 };
