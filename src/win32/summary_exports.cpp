@@ -132,7 +132,8 @@ GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryAppend(GrafolinSummary* summary,
 GRAFOLIN_ENTRY int32_t GRAFOLIN_CALL DrawSummaryUpdate(GrafolinSummary* summary, const void* samples, int32_t first,
                                                       int32_t count) {
     return grafolin::changeSummary(summary, samples, [&](auto& s, const auto* values) {
-        return s.update(grafolin::moduleScanKernels(), values, first, count);
+        grafolin::ProcessHeap heap;
+        return s.update(heap, grafolin::moduleScanKernels(), values, first, count);
     });
 }
 

@@ -168,7 +168,7 @@ void BM_Update1000_32(benchmark::State& state) {
     std::uint32_t x = 7;
     for (auto _ : state) {
         x = x * 1664525u + 1013904223u;
-        benchmark::DoNotOptimize(summary.update(kernels, wide().data(), static_cast<std::int32_t>(x % (kCount - 1000)), 1000));
+        benchmark::DoNotOptimize(summary.update(memory, kernels, wide().data(), static_cast<std::int32_t>(x % (kCount - 1000)), 1000));
     }
     summary.releaseAll(memory);
 }

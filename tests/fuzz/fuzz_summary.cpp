@@ -3,8 +3,10 @@
 // failing by the input's schedule), edits of the samples taken in by update
 // (some of ranges beyond the count), and drawings through the summary with
 // random records, views, bands and sizes, all interleaved. Checks: an append
-// that fails leaves the count and the memory as they were; update takes no
-// memory and refuses exactly the ranges beyond the count; every drawing
+// that fails leaves the count and the memory as they were; update refuses
+// the ranges beyond the count, and fails otherwise only when memory for the
+// sides of gaps runs out, with the memory as it was (it takes none for
+// integers); every drawing
 // through the summary makes exactly the calls of the scanning peak mode, and
 // every view query (of the whole view and of a device column) gives the
 // scan's answer bit for bit; all memory is released at the end.
@@ -62,6 +64,7 @@ Sample nextSample(fuzz::FuzzInput& in, std::uint32_t spread) {
 struct ScheduledMemory {
     fuzz::FuzzInput* in;
     std::map<void*, std::size_t> live;  // every block not yet released, and its size
+    std::size_t failed = 0;              // allocations refused so far
 
     std::size_t bytes() const {
         std::size_t total = 0;
@@ -70,7 +73,10 @@ struct ScheduledMemory {
     }
 
     void* allocate(std::size_t bytes) {
-        if (in->below(8) == 0) return nullptr;
+        if (in->below(8) == 0) {
+            ++failed;
+            return nullptr;
+        }
         void* block = std::malloc(bytes);
         if (block != nullptr) live[block] = bytes;
         return block;
@@ -110,11 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const std::size_t bytes = memory.bytes();
             const std::size_t live = memory.live.size();
-            const bool ok = summary.update(kernels, host.empty() ? source.data() : host.data(), first, length);
-            if (ok != within) fail("update accepted a range beyond the count, or refused one within it");
-            if (summary.view().count != count || memory.bytes() != bytes || memory.live.size() != live) {
-                fail("an update changed the count or took memory");
-            }
+            const std::size_t failedBefore = memory.failed;
+            const bool ok = summary.update(memory, kernels, host.empty() ? source.data() : host.data(), first, length);
+            if (!within && ok) fail("update accepted a range beyond the count");
+            if (within && !ok && memory.failed == failedBefore) fail("update refused a range within the count");
+            if (summary.view().count != count) fail("an update changed the count");
+            if (!ok && (memory.bytes() != bytes || memory.live.size() != live)) fail("a failed update kept memory");
+            if (!std::is_floating_point_v<Sample> && memory.bytes() != bytes) fail("an update of integers took memory");
             continue;
         }
         if (op <= 2) {

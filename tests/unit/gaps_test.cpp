@@ -291,7 +291,7 @@ void expectSummariesDrawTheScan(const TraceCase& c, const std::vector<Sample>& s
             const auto k = static_cast<std::size_t>(i);
             edited[k] = random.chance(round % 2 == 0 ? 20 : 0) ? static_cast<Sample>(kGap) : samples[k];
         }
-        ASSERT_TRUE(whole.update(kSse2Kernels, edited.data(), first, length));
+        ASSERT_TRUE(whole.update(memory, kSse2Kernels, edited.data(), first, length));
         EXPECT_EQ(drawnPeaks(c, edited, true, kSse2Kernels, &whole), drawnPeaks(c, edited, true, kSse2Kernels))
             << what << ", after update " << round;
     }

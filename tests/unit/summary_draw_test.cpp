@@ -118,7 +118,7 @@ void expectEditsTakenIn(const test::TraceCase& c, std::vector<typename Traits::S
         for (std::int32_t i = first; i < first + length; ++i) {
             samples[static_cast<std::size_t>(i)] = static_cast<Sample>(random.between(0, random.chance(5) ? 65535 : 900));
         }
-        ASSERT_TRUE(kept.update(kSse2Kernels, samples.data(), first, length));
+        ASSERT_TRUE(kept.update(memory, kSse2Kernels, samples.data(), first, length));
     }
     SampleSummary<Sample> fresh;
     ASSERT_TRUE(fresh.append(memory, kSse2Kernels, samples.data(), n));

@@ -163,16 +163,16 @@ void checkSummaries(const char* kind) {
                 const std::int32_t length = std::min(n - first, random.between(0, random.chance(25) ? n : 700));
                 const auto fresh = randomSamples<Sample>(random, length);
                 std::copy(fresh.begin(), fresh.end(), edited.begin() + first);
-                ASSERT_TRUE(grown.update(*kernels, edited.data(), first, length)) << first << "+" << length;
+                ASSERT_TRUE(grown.update(grownMemory, *kernels, edited.data(), first, length)) << first << "+" << length;
             }
             expectExtremesOfRandomRanges(grown, edited, *kernels, random,
                                          std::string(kind) + ", edited by updates, " + std::to_string(n));
             const std::size_t bytes = grownMemory.bytes();
             for (const auto& [first, length] : std::vector<std::pair<std::int32_t, std::int32_t>>{
                      {-1, 1}, {0, -1}, {n, 1}, {n - 1, 2}, {0, n + 1}, {INT32_MAX, INT32_MAX}}) {
-                EXPECT_FALSE(grown.update(*kernels, edited.data(), first, length)) << first << "+" << length;
+                EXPECT_FALSE(grown.update(grownMemory, *kernels, edited.data(), first, length)) << first << "+" << length;
             }
-            EXPECT_FALSE(grown.update(*kernels, nullptr, 0, 1)) << "null samples";
+            EXPECT_FALSE(grown.update(grownMemory, *kernels, nullptr, 0, 1)) << "null samples";
             EXPECT_EQ(grown.view().count, n);
             EXPECT_EQ(grownMemory.bytes(), bytes);
             whole.releaseAll(memory);
@@ -234,8 +234,8 @@ TEST(Summary, AnUpdateReachesEveryLevelAboveTheEditedBlocks) {
     for (const Edit edit : {Edit{70000, 80000}, Edit{80000, 3000000}, Edit{3000000, 16000000}, Edit{16000000, 17}}) {
         samples[static_cast<std::size_t>(edit.from)] = 5;
         samples[static_cast<std::size_t>(edit.to)] = 1000;
-        ASSERT_TRUE(summary.update(kSse2Kernels, samples.data(), edit.from, 1));
-        ASSERT_TRUE(summary.update(kSse2Kernels, samples.data(), edit.to, 1));
+        ASSERT_TRUE(summary.update(memory, kSse2Kernels, samples.data(), edit.from, 1));
+        ASSERT_TRUE(summary.update(memory, kSse2Kernels, samples.data(), edit.to, 1));
         const SampleExtremes e = extremesOf(summary, kSse2Kernels, 0, n - 1);
         EXPECT_EQ(e.greatest, 1000);
         EXPECT_EQ(e.greatestAt, static_cast<std::size_t>(edit.to)) << edit.from << " -> " << edit.to;

@@ -159,7 +159,7 @@ void checkKind(const char* kind) {
         for (std::int32_t i = 0; i < n; i += 977) {
             const std::int32_t len = std::min(977, n - i);
             std::copy(samples.begin() + i, samples.begin() + i + len, before.begin() + i);
-            ASSERT_TRUE(edited.update(kSse2Kernels, before.data(), i, len));
+            ASSERT_TRUE(edited.update(memory, kSse2Kernels, before.data(), i, len));
         }
         const std::vector<Sample> copy = samples;
         ASSERT_TRUE(copied.append(memory, kSse2Kernels, copy.data(), n));

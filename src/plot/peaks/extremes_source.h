@@ -142,12 +142,29 @@ public:
 
     // The runs of numbers among samples a..b, to a run fold, for samples
     // that can have gaps.
+    // Through the summary's entries where it covers a range of a block or
+    // more, by the scan otherwise.
     template <typename Fold>
     void runs(std::int32_t a, std::int32_t b, Fold& fold) const
         requires kHasGaps<Sample>
     {
-        runsOneByOne(*this, view_.samples, a, b, fold);
+        const bool holdsABlock = static_cast<std::int64_t>(b) - a + 1 >= kSummaryBlock;
+        if (holdsABlock && covers(a, b)) {
+            summary_.runs(view_, kernels_, a, b, fold);
+        } else {
+            scan_.runs(a, b, fold);
+        }
     }
+
+    // The pieces of a..b (inside what the summary covers) a view query
+    // counts: see SummaryReader::tallies.
+    template <typename Samples, typename Tally>
+    void tallies(std::int32_t a, std::int32_t b, Samples samples, Tally tally) const {
+        summary_.tallies(view_, a, b, samples, tally);
+    }
+
+    // The samples' own source.
+    const ScanSource<Sample>& scan() const { return scan_; }
 
     // Through the summary's entries where it covers the range, by the scan
     // beyond.

@@ -10,9 +10,11 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "plot/extremes.h"
+#include "plot/summary/summary_gaps.h"
 
 namespace grafolin {
 
@@ -45,13 +47,31 @@ constexpr std::int32_t entriesBelow(std::int32_t count, int level) {
 template <typename Sample>
 using BlockEntry = BlockExtremes<Sample>;
 
-// An entry of a level above: a group's extremes and their offsets in it.
+// An entry of a level above: a group's extremes and their offsets in it,
+// and where its side is (summary_gaps.h) when its samples hold a gap or
+// stand at their type's finite end.
+inline constexpr std::uint32_t kNoSide = UINT32_MAX;
 template <typename Sample>
 struct GroupEntry {
     Sample least;
     Sample greatest;
     std::uint32_t leastAt;
     std::uint32_t greatestAt;
+    std::uint32_t side;
+};
+
+// What an entry that holds a gap keeps of its runs: a block a shape (found
+// by the number its gaps carry), a group a shape and a view tally. A block
+// keeps no tally: a view query reads such a block's samples, at most a few
+// blocks a column's end.
+inline constexpr int kBlockShapeRoom = 2;
+inline constexpr int kGroupShapeRoom = 4;
+template <typename Sample>
+using BlockShape = RunShape<Sample, kBlockShapeRoom>;
+template <typename Sample>
+struct GroupSide {
+    RunShape<Sample, kGroupShapeRoom> runs;
+    ViewTally<Sample> view;
 };
 
 // One level's entries, in chunks that stay where they are: chunk c holds
@@ -134,6 +154,57 @@ private:
     int chunks_ = 0;
 };
 
+// Sides, a slot each, in a level's chunks: slots taken in order, and given
+// back to be taken again (an update that moves gaps). A given-back slot
+// holds the number of the one given back before it.
+template <typename Side>
+class SideSlots {
+public:
+    const Side& at(std::uint32_t slot) const { return slots_.at(static_cast<std::int32_t>(slot)); }
+    Side& at(std::uint32_t slot) { return slots_.at(static_cast<std::int32_t>(slot)); }
+
+    // Room for `more` slots beyond those ever taken.
+    template <SummaryMemory Memory>
+    bool reserve(Memory& memory, std::int32_t more) {
+        return slots_.reserve(memory, static_cast<std::int32_t>(std::int64_t{taken_} + more));
+    }
+    // A slot within the room: one given back first where `reuse` allows
+    // (taking one breaks the list a rollback would restore).
+    std::uint32_t take(bool reuse) {
+        if (reuse && givenBack_ != kNoSide) {
+            const std::uint32_t slot = givenBack_;
+            std::memcpy(&givenBack_, &at(slot), sizeof givenBack_);
+            return slot;
+        }
+        return static_cast<std::uint32_t>(taken_++);
+    }
+    void giveBack(std::uint32_t slot) {
+        std::memcpy(&at(slot), &givenBack_, sizeof givenBack_);
+        givenBack_ = slot;
+    }
+
+    // What a rollback restores: the slots taken, and the room beyond them
+    // given back.
+    std::int32_t taken() const { return taken_; }
+    template <SummaryMemory Memory>
+    void rollBack(Memory& memory, std::int32_t taken) {
+        taken_ = taken;
+        slots_.trim(memory, taken_);
+    }
+    template <SummaryMemory Memory>
+    void releaseAll(Memory& memory) {
+        slots_.releaseAll(memory);
+        taken_ = 0;
+        givenBack_ = kNoSide;
+    }
+
+private:
+    static_assert(sizeof(Side) >= sizeof(std::uint32_t), "a given-back slot holds a slot's number");
+    SummaryLevel<Side> slots_;
+    std::int32_t taken_ = 0;
+    std::uint32_t givenBack_ = kNoSide;
+};
+
 // What a drawing sees of a summary: the count it took once, at its start,
 // and the samples the summary was given with it. Everything that count
 // covers stays where it is and as it is while appends run.
@@ -153,6 +224,8 @@ struct SummaryData {
     std::atomic<std::int32_t> count{0};
     SummaryLevel<BlockEntry<Sample>> blocks;                      // level 0
     SummaryLevel<GroupEntry<Sample>> groups[kSummaryLevels - 1];  // levels 1 and up
+    SideSlots<BlockShape<Sample>> blockShapes;                    // of blocks that hold a gap
+    SideSlots<GroupSide<Sample>> groupSides;                      // of groups that hold a gap or a finite end
 
     SummaryView<Sample> view() const {
         const std::int32_t taken = count.load(std::memory_order_acquire);

@@ -12,6 +12,7 @@
 
 #include "plot/record_bound.h"
 #include "plot/scan/scan_kernels.h"
+#include "plot/summary/summary_gaps.h"
 #include "plot/summary/summary_levels.h"
 #include "plot/summary/summary_read_ahead.h"
 
@@ -42,7 +43,11 @@ public:
         }
         Extremes found;
         forEachRun(
-            view, kernels, a, b, [&](const Piece& p) { found.offer(p.least, p.leastAt, p.greatest, p.greatestAt); },
+            view, a, b,
+            [&](std::int32_t from, std::int32_t to) {
+                const Piece p = samplesPiece(view, kernels, from, to);
+                found.offer(p.least, p.leastAt, p.greatest, p.greatestAt);
+            },
             [&](int level, std::int32_t lo, std::int32_t hi) {
                 data_.atLevel(level, [&](const auto& entriesOfLevel) {
                     entriesOfLevel.visit(lo, hi, [&](std::int32_t i, const auto& e) {
@@ -67,14 +72,100 @@ public:
         auto offer = [&](const Piece& piece) {
             if (!found && mayHold(piece.least, piece.greatest)) found = firstInPiece(view, piece, holds, mayHold);
         };
-        forEachRun(view, kernels, a, b, offer, [&](int level, std::int32_t lo, std::int32_t hi) {
+        forEachRun(
+            view, a, b, [&](std::int32_t from, std::int32_t to) { offer(samplesPiece(view, kernels, from, to)); },
+            [&](int level, std::int32_t lo, std::int32_t hi) {
             for (std::int32_t i = lo; i <= hi && !found; ++i) offer(pieceAt(level, i));
         });
         return found;
     }
 
+    // The runs of numbers among samples a..b (0 <= a <= b < the view's
+    // count), to a run fold (the walk's, for a column holding a gap): an
+    // entry without a gap is a stretch of numbers, one with a gap gives its
+    // shape, and only an entry whose runs between gaps overflow its shape's
+    // room is taken below it (a block's, from its samples); the partial
+    // blocks at the ends are read. Only for samples that can have gaps.
+    template <typename Fold>
+    void runs(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b, Fold& fold) const
+        requires kHasGaps<Sample>
+    {
+        forEachRun(
+            view, a, b, [&](std::int32_t from, std::int32_t to) { samplesRuns(view, kernels, from, to, fold); },
+            [&](int level, std::int32_t lo, std::int32_t hi) {
+                for (std::int32_t i = lo; i <= hi; ++i) entryRuns(view, kernels, level, i, fold);
+            });
+    }
+
+    // The pieces of a..b a view query counts, in index order: samples(from,
+    // to) for the partial blocks and for blocks that hold a gap or a finite
+    // end (whose samples are read), tally(t, first, span) for every other
+    // entry, a group's side giving its tally where its samples hold those.
+    template <typename Samples, typename Tally>
+    void tallies(const View& view, std::int32_t a, std::int32_t b, Samples samples, Tally tally) const {
+        forEachRun(view, a, b, samples, [&](int level, std::int32_t lo, std::int32_t hi) {
+            data_.atLevel(level, [&](const auto& entries) {
+                entries.visit(lo, hi, [&](std::int32_t i, const auto& e) {
+                    const auto first = static_cast<std::int32_t>(i * summarySpan(level));
+                    const auto span = static_cast<std::uint32_t>(summarySpan(level));
+                    const Sample least = e.least, greatest = e.greatest;
+                    if (!entryIsSpecial(least, greatest)) {
+                        tally(ViewTally<Sample>{least, greatest, e.leastAt, e.greatestAt, 0, 0}, first, span);
+                    } else if constexpr (requires { e.side; }) {
+                        tally(data_.groupSides.at(e.side).view, first, span);
+                    } else {
+                        samples(first, static_cast<std::int32_t>(first + (span - 1)));
+                    }
+                });
+            });
+        });
+    }
+
 private:
     const SummaryData<Sample>& data_;
+
+    // The runs of samples from..to, read: a stretch at a time.
+    template <typename Fold>
+    static void samplesRuns(const View& view, const ScanKernels& kernels, std::int32_t from, std::int32_t to,
+                            Fold& fold) {
+        forEachStretch(
+            kernels, view.samples + from, static_cast<std::size_t>(static_cast<std::int64_t>(to) - from + 1),
+            [&](std::size_t, std::size_t) { fold.gap(); },
+            [&](std::size_t, std::size_t count, const auto& e) {
+                fold.numbers(e.least, e.greatest, static_cast<std::int64_t>(count));
+            });
+    }
+
+    // The runs of entry i of a level.
+    template <typename Fold>
+    void entryRuns(const View& view, const ScanKernels& kernels, int level, std::int32_t i, Fold& fold) const {
+        const std::int64_t span = summarySpan(level);
+        if (level == 0) {
+            const BlockEntry<Sample> e = data_.blocks.at(i);
+            if (!isGap(e.least)) {
+                fold.numbers(static_cast<Value>(e.least), static_cast<Value>(e.greatest), span);
+                return;
+            }
+            const BlockShape<Sample>& shape = data_.blockShapes.at(ShapeNumber<Sample>::of(e.least, e.greatest));
+            if (shape.overflows()) {
+                samplesRuns(view, kernels, static_cast<std::int32_t>(i * span), static_cast<std::int32_t>(i * span + span - 1), fold);
+            } else {
+                shape.replay(fold);
+            }
+            return;
+        }
+        const GroupEntry<Sample>& e = data_.groups[level - 1].at(i);
+        if (!isGap(e.least)) {
+            fold.numbers(static_cast<Value>(e.least), static_cast<Value>(e.greatest), span);
+            return;
+        }
+        const GroupSide<Sample>& side = data_.groupSides.at(e.side);
+        if (!side.runs.overflows()) {
+            side.runs.replay(fold);
+            return;
+        }
+        for (std::int32_t k = 0; k < kSummaryFanOut; ++k) entryRuns(view, kernels, level - 1, i * kSummaryFanOut + k, fold);
+    }
 
     // A run of samples whose extremes are known, with the samples where
     // each first occurs: an entry of a level, or a partial block read from
@@ -158,12 +249,12 @@ private:
     }
 
     // Every piece of a..b, in index order: the partial block at the start
-    // (visitSamples), whole blocks folded as high up the levels as they
-    // align (visitEntries(level, lo, hi), a run of one level's entries), the
-    // partial block at the end.
+    // (visitSamples(from, to)), whole blocks folded as high up the levels as
+    // they align (visitEntries(level, lo, hi), a run of one level's
+    // entries), the partial block at the end.
     template <typename VisitSamples, typename VisitEntries>
-    void forEachRun(const View& view, const ScanKernels& kernels, std::int32_t a, std::int32_t b,
-                    VisitSamples visitSamples, VisitEntries visitEntries) const {
+    void forEachRun(const View& view, std::int32_t a, std::int32_t b, VisitSamples visitSamples,
+                    VisitEntries visitEntries) const {
         const std::int32_t blocks = entriesBelow(view.count, 0);
         // In 64 bits: a range that starts within a block of INT32_MAX would
         // wrap here. Past the early return, every block index fits.
@@ -171,13 +262,11 @@ private:
         const std::int32_t endBlock = static_cast<std::int32_t>((static_cast<std::int64_t>(b) + 1) / kSummaryBlock);
         const std::int32_t lastBlock = (endBlock < blocks ? endBlock : blocks) - 1;
         if (firstBlock64 > lastBlock) {
-            visitSamples(samplesPiece(view, kernels, a, b));
+            visitSamples(a, b);
             return;
         }
         const auto firstBlock = static_cast<std::int32_t>(firstBlock64);
-        if (a < firstBlock * kSummaryBlock) {
-            visitSamples(samplesPiece(view, kernels, a, firstBlock * kSummaryBlock - 1));
-        }
+        if (a < firstBlock * kSummaryBlock) visitSamples(a, firstBlock * kSummaryBlock - 1);
         // Up the levels: unaligned entries at the left go now, those at the
         // right wait, in reverse, until the levels are done.
         struct Run {
@@ -204,9 +293,7 @@ private:
             const Run& run = right[--rights];
             visitEntries(run.level, run.lo, run.hi);
         }
-        if ((lastBlock + 1) * kSummaryBlock <= b) {
-            visitSamples(samplesPiece(view, kernels, (lastBlock + 1) * kSummaryBlock, b));
-        }
+        if ((lastBlock + 1) * kSummaryBlock <= b) visitSamples((lastBlock + 1) * kSummaryBlock, b);
     }
 };
 

@@ -76,27 +76,26 @@ public:
         if (met_ == 0) first_ = a;
         last_ = b;
         met_ += static_cast<std::int64_t>(b) - a + 1;
-        if constexpr (kHasGaps<Sample>) {
-            // Gaps and infinities are counted, not compared. A run free of
-            // them (and of the finite ends an infinity stands for) is taken
-            // whole, in one read; any other is taken as the runs between
-            // them, and each sample that is one alone.
-            const auto e = source.extremes(a, b);
-            if (!special(e.least) && !special(e.greatest)) {
-                takeExtremes(e, a, b);
+        if constexpr (kHasGaps<Sample> && requires { source.tallies(a, b, 0, 0); }) {
+            // Through a summary: each entry counted whole (a group's side
+            // tallies its gaps and infinities), the samples of the rest read.
+            if (source.covers(a, b)) {
+                source.tallies(
+                    a, b, [&](std::int32_t from, std::int32_t to) { offerSamples(source.scan(), from, to); },
+                    [&](const ViewTally<Sample>& t, std::int32_t first, std::uint32_t span) {
+                        gaps_ += t.gaps;
+                        infinite_ += t.infinite;
+                        const std::uint32_t numbers = span - t.gaps - t.infinite;
+                        if (numbers > 0) {
+                            take(static_cast<double>(t.least), first + static_cast<std::int32_t>(t.leastAt),
+                                 static_cast<double>(t.greatest), first + static_cast<std::int32_t>(t.greatestAt),
+                                 numbers);
+                        }
+                    });
                 return;
             }
-            for (std::int64_t from = a; from <= b;) {
-                const auto s = firstSpecial(source, static_cast<std::int32_t>(from), b);
-                const std::int64_t end = s ? *s - 1 : b;
-                if (end >= from) takeRun(source, static_cast<std::int32_t>(from), static_cast<std::int32_t>(end));
-                if (!s) break;
-                takeSpecial(*s);
-                from = static_cast<std::int64_t>(*s) + 1;
-            }
-        } else {
-            takeRun(source, a, b);
         }
+        offerSamples(source, a, b);
     }
 
     GrafolinExtremes result() const {
@@ -125,6 +124,32 @@ private:
     static bool special(Value v) {
         constexpr Value kMax = std::numeric_limits<Sample>::max();
         return isGap(v) || v >= kMax || v <= -kMax;
+    }
+
+    // Samples a..b read through the source.
+    template <typename Source>
+    void offerSamples(const Source& source, std::int32_t a, std::int32_t b) {
+        if constexpr (kHasGaps<Sample>) {
+            // Gaps and infinities are counted, not compared. A run free of
+            // them (and of the finite ends an infinity stands for) is taken
+            // whole, in one read; any other is taken as the runs between
+            // them, and each sample that is one alone.
+            const auto e = source.extremes(a, b);
+            if (!special(e.least) && !special(e.greatest)) {
+                takeExtremes(e, a, b);
+                return;
+            }
+            for (std::int64_t from = a; from <= b;) {
+                const auto s = firstSpecial(source, static_cast<std::int32_t>(from), b);
+                const std::int64_t end = s ? *s - 1 : b;
+                if (end >= from) takeRun(source, static_cast<std::int32_t>(from), static_cast<std::int32_t>(end));
+                if (!s) break;
+                takeSpecial(*s);
+                from = static_cast<std::int64_t>(*s) + 1;
+            }
+        } else {
+            takeRun(source, a, b);
+        }
     }
 
     template <typename Source>

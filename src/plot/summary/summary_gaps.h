@@ -1,0 +1,277 @@
+// What a summary keeps of an entry whose samples hold a gap or stand at
+// their type's finite end (where an infinity may stand), so that a device
+// column or a view query holding any number of them costs what one without
+// does: a few entries a level, never a sample between.
+//
+// - RunShape: the entry's runs of numbers as a column holding a gap draws
+//   them (run_fold.h): its first run (up to its first gap) and its last
+//   (after its last gap), which join the runs of the entries beside it, and
+//   the union of the values of the runs between, which join none: a few
+//   pieces, or more than the room (the entry is then read below it). The
+//   rows of a value interval are an interval, the row rule being monotone,
+//   so the union's pieces set exactly the rows its runs set.
+// - ViewTally: what a view query counts of the entry: its gaps, its
+//   infinities, and the extremes of its other samples with where each
+//   first occurs.
+//
+// Values are kept as the kinds' value rule makes them (an infinity as its
+// type's greatest or least finite value), in the samples' own type.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "plot/extremes.h"
+#include "plot/scan/scan_kernels.h"
+
+namespace grafolin {
+
+// Whether an entry's extremes say its samples hold a gap or stand at the
+// type's finite end: what a summary keeps more of.
+template <typename Sample>
+constexpr bool entryIsSpecial(Sample least, Sample greatest) {
+    if constexpr (kHasGaps<Sample>) {
+        constexpr Sample kMax = std::numeric_limits<Sample>::max();
+        return isGap(least) || least <= -kMax || greatest >= kMax;
+    } else {
+        return false;
+    }
+}
+
+template <typename Sample, int K>
+struct [[gnu::packed]] RunShape {
+    static constexpr int kRoom = K;
+    Sample headLeast, headGreatest;  // from the first sample to the first gap
+    Sample tailLeast, tailGreatest;  // from the sample after the last gap to the last
+    Sample innerLeast[K], innerGreatest[K];  // the union between, lowest first
+    std::uint8_t lengths;  // the first run's length (0, 1, or 2: two or more), then the last's, two bits each
+    std::uint8_t pieces;   // of the union; K + 1: more than the room
+
+    int headLength() const { return lengths & 3; }
+    int tailLength() const { return (lengths >> 2) & 3; }
+    bool overflows() const { return pieces > K; }
+
+    // Its runs, to a run fold (or a shape builder), as the samples give them.
+    template <typename Fold>
+    void replay(Fold& fold) const {
+        using Value = ValueOf<Sample>;
+        if (headLength() > 0) fold.numbers(static_cast<Value>(headLeast), static_cast<Value>(headGreatest), headLength());
+        fold.gap();
+        for (int k = 0; k < pieces && k < K; ++k) fold.run(static_cast<Value>(innerLeast[k]), static_cast<Value>(innerGreatest[k]));
+        if (tailLength() > 0) fold.numbers(static_cast<Value>(tailLeast), static_cast<Value>(tailGreatest), tailLength());
+    }
+};
+
+// Builds the run shape of samples met in index order, through the run
+// fold's calls: the first run until a gap, then the union of the runs
+// whole between gaps, and the run still open at the end as the last.
+template <typename Sample, int K>
+class ShapeBuilder {
+public:
+    using Value = ValueOf<Sample>;
+
+    void numbers(Value least, Value greatest, std::int64_t n) { (seenGap_ ? open_ : head_).take(least, greatest, n); }
+
+    void gap() {
+        if (!seenGap_) {
+            seenGap_ = true;
+            return;
+        }
+        if (open_.length >= 2) run(open_.least, open_.greatest);
+        open_ = {};
+    }
+
+    // Values least..greatest of runs whole between gaps, in the union.
+    void run(Value least, Value greatest) {
+        if (pieces_ > K) return;
+        // The pieces it overlaps (shares a value with) merge into it.
+        int first = 0;
+        while (first < pieces_ && greatestOf_[first] < least) ++first;
+        int last = first;
+        while (last < pieces_ && leastOf_[last] <= greatest) {
+            least = leastOf_[last] < least ? leastOf_[last] : least;
+            greatest = greatestOf_[last] > greatest ? greatestOf_[last] : greatest;
+            ++last;
+        }
+        const int shift = 1 - (last - first);
+        if (pieces_ + shift > K) {
+            pieces_ = K + 1;
+            return;
+        }
+        if (shift > 0) {
+            for (int k = pieces_ - 1; k >= last; --k) leastOf_[k + shift] = leastOf_[k], greatestOf_[k + shift] = greatestOf_[k];
+        } else if (shift < 0) {
+            for (int k = last; k < pieces_; ++k) leastOf_[k + shift] = leastOf_[k], greatestOf_[k + shift] = greatestOf_[k];
+        }
+        pieces_ += shift;
+        leastOf_[first] = least;
+        greatestOf_[first] = greatest;
+    }
+
+    // Runs between gaps that did not fit a room: the union is not known.
+    void overflow() { pieces_ = K + 1; }
+
+    bool holdsGap() const { return seenGap_; }
+
+    RunShape<Sample, K> shape() const {
+        RunShape<Sample, K> s{};
+        s.headLeast = static_cast<Sample>(head_.least);
+        s.headGreatest = static_cast<Sample>(head_.greatest);
+        s.tailLeast = static_cast<Sample>(open_.least);
+        s.tailGreatest = static_cast<Sample>(open_.greatest);
+        for (int k = 0; k < K; ++k) {
+            s.innerLeast[k] = k < pieces_ ? static_cast<Sample>(leastOf_[k]) : Sample{};
+            s.innerGreatest[k] = k < pieces_ ? static_cast<Sample>(greatestOf_[k]) : Sample{};
+        }
+        s.lengths = static_cast<std::uint8_t>(lengthClass(head_.length) | (lengthClass(open_.length) << 2));
+        s.pieces = static_cast<std::uint8_t>(pieces_);
+        return s;
+    }
+
+private:
+    struct Run {
+        Value least{}, greatest{};
+        std::int64_t length = 0;
+        void take(Value low, Value high, std::int64_t n) {
+            if (length == 0) {
+                least = low;
+                greatest = high;
+            } else {
+                least = low < least ? low : least;
+                greatest = high > greatest ? high : greatest;
+            }
+            length += n;
+        }
+    };
+    static int lengthClass(std::int64_t n) { return n < 2 ? static_cast<int>(n) : 2; }
+
+    Run head_, open_;
+    bool seenGap_ = false;
+    int pieces_ = 0;
+    Value leastOf_[K] = {}, greatestOf_[K] = {};
+};
+
+// What a view query counts of an entry.
+template <typename Sample>
+struct ViewTally {
+    Sample least, greatest;              // of the samples that are neither gaps nor infinities
+    std::uint32_t leastAt, greatestAt;   // where each first occurs, from the entry's first sample
+    std::uint32_t gaps, infinite;        // the rest of its samples are the numbers above
+};
+
+// Builds a view tally of samples met in index order (offsets from the
+// entry's first sample), by the view query's own reduction.
+template <typename Sample>
+class TallyBuilder {
+public:
+    // n numbers (neither gaps nor infinities) from least to greatest.
+    void numbers(Sample least, std::uint32_t leastAt, Sample greatest, std::uint32_t greatestAt, std::uint32_t n) {
+        if (n == 0) return;
+        if (count_ == 0 || least < t_.least) t_.least = least, t_.leastAt = leastAt;
+        if (count_ == 0 || greatest > t_.greatest) t_.greatest = greatest, t_.greatestAt = greatestAt;
+        count_ += n;
+    }
+    void gaps(std::uint32_t n) { t_.gaps += n; }
+    void infinite(std::uint32_t n) { t_.infinite += n; }
+
+    // A tally of span samples from offset on.
+    void tally(const ViewTally<Sample>& t, std::uint32_t offset, std::uint32_t span) {
+        gaps(t.gaps);
+        infinite(t.infinite);
+        numbers(t.least, offset + t.leastAt, t.greatest, offset + t.greatestAt, span - t.gaps - t.infinite);
+    }
+
+    const ViewTally<Sample>& result() const { return t_; }
+
+private:
+    ViewTally<Sample> t_{};
+    std::uint32_t count_ = 0;
+};
+
+// A tally no one asks for: a block's shape alone.
+template <typename Sample>
+struct NoTally {
+    void numbers(Sample, std::uint32_t, Sample, std::uint32_t, std::uint32_t) {}
+    void gaps(std::uint32_t) {}
+    void infinite(std::uint32_t) {}
+};
+
+// The stretches of samples[0 .. n) in index order: gaps(first, n) for a run
+// of gaps, numbers(first, n, extremes) for a run of numbers with its
+// extremes by the value rule and their first occurrences. The runs of
+// numbers found and reduced by the SIMD kernels.
+template <typename Sample, typename Gaps, typename Numbers>
+void forEachStretch(const ScanKernels& kernels, const Sample* samples, std::size_t n, Gaps gaps, Numbers numbers) {
+    for (std::size_t next = 0; next < n;) {
+        if (isGap(samples[next])) {
+            std::size_t end = next + 1;
+            while (end < n && isGap(samples[end])) ++end;
+            gaps(next, end - next);
+            next = end;
+            continue;
+        }
+        const std::size_t length = next + 1 < n ? 1 + scanFirstGap(kernels, samples + next + 1, n - next - 1) : 1;
+        numbers(next, length, scanExtremes(kernels, samples + next, length));
+        next += length;
+    }
+}
+
+// The run shape and the view tally of samples[0 .. n), one pass of
+// stretches (a stretch at the type's finite end counted sample by sample).
+template <typename Sample, typename Shape, typename Tally>
+void describeSamples(const ScanKernels& kernels, const Sample* samples, std::size_t n, std::uint32_t offset,
+                     Shape& shape, Tally& tally) {
+    constexpr Sample kMax = std::numeric_limits<Sample>::max();
+    forEachStretch(
+        kernels, samples, n,
+        [&](std::size_t, std::size_t count) {
+            shape.gap();
+            tally.gaps(static_cast<std::uint32_t>(count));
+        },
+        [&](std::size_t first, std::size_t count, const auto& e) {
+            shape.numbers(e.least, e.greatest, static_cast<std::int64_t>(count));
+            const auto at = offset + static_cast<std::uint32_t>(first);
+            if (e.least > -kMax && e.greatest < kMax) {
+                tally.numbers(static_cast<Sample>(e.least), at + static_cast<std::uint32_t>(e.leastAt),
+                              static_cast<Sample>(e.greatest), at + static_cast<std::uint32_t>(e.greatestAt),
+                              static_cast<std::uint32_t>(count));
+                return;
+            }
+            for (std::size_t k = 0; k < count; ++k) {
+                const Sample s = samples[first + k];
+                if (std::isinf(s)) {
+                    tally.infinite(1);
+                } else {
+                    tally.numbers(s, at + static_cast<std::uint32_t>(k), s, at + static_cast<std::uint32_t>(k), 1);
+                }
+            }
+        });
+}
+
+// A gap that carries the number of a block's run shape, in its payload: a
+// block entry that holds a gap keeps gaps for its extremes (what every
+// reader asks of it), so they say where its shape is at no cost in memory.
+template <typename Sample>
+struct ShapeNumber {
+    using Bits = std::conditional_t<sizeof(Sample) == 8, std::uint64_t, std::uint32_t>;
+    static constexpr int kPayload = sizeof(Sample) == 8 ? 51 : 22;  // a quiet gap's free bits
+    static constexpr Bits kQuiet = static_cast<Bits>(sizeof(Sample) == 8 ? 0x7FF8000000000000u : 0x7FC00000u);
+    static constexpr Bits kLow = (Bits{1} << kPayload) - 1;
+
+    static void set(Sample& least, Sample& greatest, std::uint32_t number) {
+        least = std::bit_cast<Sample>(static_cast<Bits>(kQuiet | (Bits{number} & kLow)));
+        greatest = std::bit_cast<Sample>(static_cast<Bits>(kQuiet | ((Bits{number} >> (kPayload - 1)) >> 1)));
+    }
+    static std::uint32_t of(Sample least, Sample greatest) {
+        const Bits low = std::bit_cast<Bits>(least) & kLow, high = std::bit_cast<Bits>(greatest) & kLow;
+        return static_cast<std::uint32_t>(low | ((high << (kPayload - 1)) << 1));
+    }
+};
+static_assert(ShapeNumber<float>::kPayload + ShapeNumber<float>::kPayload >= 32, "a shape's number fits two gaps");
+
+}  // namespace grafolin
