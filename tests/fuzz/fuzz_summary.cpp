@@ -12,7 +12,8 @@
 // scan's answer bit for bit; all memory is released at the end.
 //
 // Built for 32-bit samples, and with GRAFOLIN_FUZZ_64F for doubles with
-// gaps and infinities among them.
+// gaps (at densities from every other sample to one in thousands, or in
+// bursts) and infinities among them.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,18 +40,40 @@ using Traits = Int32Samples;
 #endif
 using Sample = Traits::Sample;
 
-// A sample within the spread; for doubles, with a fraction, and now and
-// then a gap or an infinity.
-Sample nextSample(fuzz::FuzzInput& in, std::uint32_t spread) {
+// How an input's doubles hold gaps: one in `density` samples, or bursts of
+// `burst` every `density`, and values that wander, or climb a staircase
+// whose runs between gaps share no value (the most pieces a shape meets).
+struct GapStyle {
+    std::uint32_t density = 24;
+    std::uint32_t burst = 0;
+    bool staircase = false;
+};
+
+GapStyle gapStyle(fuzz::FuzzInput& in) {
+    const std::uint32_t densities[] = {2, 3, 24, 300, 5000};
+    GapStyle style;
+    style.density = densities[in.below(5)];
+    style.burst = in.below(4) == 0 ? 1 + in.below(700) : 0;
+    style.staircase = in.below(3) == 0;
+    return style;
+}
+
+// Sample i within the spread; for doubles, with a fraction, and gaps and
+// infinities by the style.
+Sample nextSample(fuzz::FuzzInput& in, std::uint32_t spread, const GapStyle& style, std::size_t i) {
     const auto whole = static_cast<std::int32_t>(in.below(spread)) - static_cast<std::int32_t>(spread / 2);
     if constexpr (std::is_floating_point_v<Sample>) {
-        switch (in.below(24)) {
-            case 0: return std::nan("");
-            case 1: return HUGE_VAL;
-            case 2: return -HUGE_VAL;
-            default: return whole + in.below(4) * 0.25;
+        if (style.burst > 0 ? i % (style.density + style.burst) < style.burst : in.below(style.density) == 0) {
+            return std::nan("");
+        }
+        switch (in.below(48)) {
+            case 0: return HUGE_VAL;
+            case 1: return -HUGE_VAL;
+            default: return style.staircase ? static_cast<double>(i % (2 * spread)) * 0.5 - spread / 2.0 : whole + in.below(4) * 0.25;
         }
     } else {
+        static_cast<void>(style);
+        static_cast<void>(i);
         return whole;
     }
 }
@@ -94,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto total = static_cast<std::int32_t>(1 + in.below(40000));
     std::vector<Sample> source(static_cast<std::size_t>(total));
     const std::uint32_t spread = 1 + in.below(1000);
-    for (auto& s : source) s = nextSample(in, spread);
+    const GapStyle style = gapStyle(in);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = nextSample(in, spread, style, i);
 
     ScheduledMemory memory{&in, {}};
     SampleSummary<Sample> summary;
@@ -111,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool within = first >= 0 && static_cast<std::int64_t>(first) + length <= count;
             if (within) {
                 for (std::int32_t i = first; i < first + length; ++i) {
-                    host[static_cast<std::size_t>(i)] = nextSample(in, spread);
+                    host[static_cast<std::size_t>(i)] = nextSample(in, spread, style, static_cast<std::size_t>(i));
                 }
             }
             const std::size_t bytes = memory.bytes();
