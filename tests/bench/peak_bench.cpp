@@ -344,6 +344,105 @@ void printViews() {
     }
 }
 
+// Gaps and infinities through summaries, against the same samples without
+// them: per kind, N and pattern, the create, a redraw, a view query of the
+// whole view and of one column (each query the median of a batch, per call).
+struct GapPattern {
+    const char* label;
+    bool infinities;                  // the pattern's samples are infinities, not gaps
+    bool (*at)(std::size_t i);
+};
+const GapPattern kGapPatterns[] = {
+    {"none", false, [](std::size_t) { return false; }},
+    {"NaN 1 in 10^4", false, [](std::size_t i) { return i % 10000 == 5000; }},
+    {"NaN 1 in 10^2", false, [](std::size_t i) { return i % 100 == 50; }},
+    {"NaN bursts of 1,000 every 10^5", false, [](std::size_t i) { return i % 100000 >= 50000 && i % 100000 < 51000; }},
+    {"+inf 1 in 10^4", true, [](std::size_t i) { return i % 10000 == 5000; }},
+    {"+inf 1 in 10^2", true, [](std::size_t i) { return i % 100 == 50; }},
+    {"+inf bursts of 1,000 every 10^5", true, [](std::size_t i) { return i % 100000 >= 50000 && i % 100000 < 51000; }},
+};
+
+template <typename Sample, typename Create, typename Draw>
+void gapRows(const char* kindName, std::int32_t kind, std::int32_t n, Create create, Draw draw,
+             hosted::DibCanvas& canvas) {
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
+    const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+    double gapless = 0;
+    for (const GapPattern& pattern : kGapPatterns) {
+        auto samples = spikySamples<Sample>(n);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (pattern.at(i)) samples[i] = pattern.infinities ? std::numeric_limits<Sample>::infinity() : std::nan("");
+        }
+        std::vector<double> creates;
+        GrafolinSummary* summary = nullptr;
+        for (int k = 0; k < 3; ++k) {
+            if (summary != nullptr) dll().DrawSummaryFree(summary);
+            creates.push_back(bench::timeOnce([&] { summary = create(samples.data(), n); }));
+        }
+        GrafolinExtremes e{};
+        constexpr int kBatch = 64;
+        const auto times = medianMicroseconds(
+            {[&] {
+                 draw(canvas.dc(), samples.data(), segments, 0, n - 1, bench::kBandTop, bench::kBandBottom, kWidth,
+                      kHeight, 0, 1, summary);
+             },
+             [&] {
+                 for (int k = 0; k < kBatch; ++k) {
+                     dll().DrawViewExtremes(kind, samples.data(), segments, 0, n - 1, kWidth, 0, 1, summary, -1, &e);
+                 }
+             },
+             [&] {
+                 for (int k = 0; k < kBatch; ++k) {
+                     dll().DrawViewExtremes(kind, samples.data(), segments, 0, n - 1, kWidth, 0, 1, summary,
+                                            (k * 37) % kWidth, &e);
+                 }
+             }},
+            5);
+        if (gapless == 0) gapless = times[0];
+        std::printf("| %s | %d | %s | %.1f | %.0f | %.2f | %.2f | %.2f |\n", kindName, n, pattern.label,
+                    bench::median(creates) / 1000, times[0], times[0] / gapless, times[1] / kBatch, times[2] / kBatch);
+        std::fflush(stdout);
+        dll().DrawSummaryFree(summary);
+    }
+}
+
+// A 16-bit signal with 1 % of its samples clipped at both ends, beside the
+// unclipped one.
+void clippedRows(std::int32_t n, hosted::DibCanvas& canvas) {
+    const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
+    const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
+    double unclipped = 0;
+    for (const bool clipped : {false, true}) {
+        auto samples = spikySamples<std::int16_t>(n);
+        if (clipped) {
+            for (std::size_t i = 0; i < samples.size(); i += 50) samples[i] = i % 100 == 0 ? INT16_MAX : INT16_MIN;
+        }
+        GrafolinSummary* summary = nullptr;
+        const double created = bench::timeOnce([&] { summary = dll().DrawSummary16sCreate(samples.data(), n); });
+        const double drawn = medianMicroseconds([&] {
+            dll().DrawGraph16sSummary(canvas.dc(), samples.data(), segments, 0, n - 1, bench::kBandTop,
+                                      bench::kBandBottom, kWidth, kHeight, 0, 1, summary);
+        });
+        if (!clipped) unclipped = drawn;
+        std::printf("| int16 | %d | %s | %.1f | %.0f | %.2f | - | - |\n", n, clipped ? "1 % clipped at both ends" : "none",
+                    created / 1000, drawn, drawn / unclipped);
+        std::fflush(stdout);
+        dll().DrawSummaryFree(summary);
+    }
+}
+
+void printGaps(hosted::DibCanvas& canvas) {
+    std::printf("\n| kind | N | pattern | create (ms) | redraw (us) | / gapless | view query (us) | column query (us) "
+                "|\n|---|---:|---|---:|---:|---:|---:|---:|\n");
+    std::vector<std::int32_t> counts = {10000000, 100000000};
+    if (sizeof(void*) == 8) counts.push_back(1000000000);
+    for (const std::int32_t n : counts) {
+        gapRows<float>("float", GRAFOLIN_FLOAT, n, dll().DrawSummary32fCreate, dll().DrawGraph32fSummary, canvas);
+        gapRows<double>("double", GRAFOLIN_DOUBLE, n, dll().DrawSummary64fCreate, dll().DrawGraph64fSummary, canvas);
+    }
+    for (const std::int32_t n : {10000000, 100000000}) clippedRows(n, canvas);
+}
+
 }  // namespace
 
 int main() {
@@ -358,7 +457,7 @@ int main() {
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     // GRAFOLIN_BENCH_ONLY=summary: the rows through summaries alone, for a
     // quicker look while tuning them; =create, the creates alone; =view, the
-    // view queries alone.
+    // view queries alone; =gaps, gaps and infinities through summaries.
     const char* only = std::getenv("GRAFOLIN_BENCH_ONLY");
     if (only != nullptr && std::strcmp(only, "create") == 0) {
         printCreates();
@@ -366,6 +465,10 @@ int main() {
     }
     if (only != nullptr && std::strcmp(only, "view") == 0) {
         printViews();
+        return 0;
+    }
+    if (only != nullptr && std::strcmp(only, "gaps") == 0) {
+        printGaps(canvas);
         return 0;
     }
     const bool allRows = only == nullptr || std::strcmp(only, "summary") != 0;
@@ -481,6 +584,7 @@ int main() {
                                  dll().DrawGraph64fPeaks));
         }
     }
+    printGaps(canvas);
     printCreates();
     printViews();
     std::printf("\n| drawing | N drawn | alone (us) | racing an appender (us) | ratio | samples appended meanwhile |\n");

@@ -289,22 +289,51 @@ TEST(Summary, RangesAtTheEndOfTheIndexRangeAgreeWithAPlainLoop) {
     munmap(mapped, bytes);
 }
 
+template <typename Sample>
+std::size_t summaryBytes(const std::vector<Sample>& samples) {
+    CountingMemory memory;
+    SampleSummary<Sample> summary;
+    EXPECT_TRUE(summary.append(memory, kSse2Kernels, samples.data(), static_cast<std::int32_t>(samples.size())));
+    const std::size_t bytes = memory.bytes();
+    summary.releaseAll(memory);
+    return bytes;
+}
+
+// What the levels, and the sides of gaps, take: at most 3.5 % of the
+// samples' bytes without gaps and 5 % with them, the room they grow into
+// included. 256 * 2^15 samples fill level-0 chunks exactly, so the next
+// chunk is taken for the last block: the most room a summary ever holds.
 TEST(Summary, LevelsCostAFewPercentOfTheSamples) {
-    // 256 * 2^15 samples fill a level-0 chunk exactly, so the next chunk,
-    // as large as all before it, is taken for its last block: the most room
-    // beyond the entries a summary ever holds.
+    struct Pattern {
+        const char* name;
+        double limit;
+        double (*at)(std::size_t i, double value);  // the sample at i, from a plain value
+    };
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    static constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+    const Pattern patterns[] = {
+        {"no gaps", 0.035, [](std::size_t, double v) { return v; }},
+        {"a NaN per 10^4", 0.05, [](std::size_t i, double v) { return i % 10000 == 7 ? kGap : v; }},
+        {"a NaN per 100", 0.05, [](std::size_t i, double v) { return i % 100 == 7 ? kGap : v; }},
+        {"every other sample NaN", 0.05, [](std::size_t i, double v) { return i % 2 == 1 ? kGap : v; }},
+        {"runs apart between NaN", 0.05, [](std::size_t i, double) { return i % 5 == 4 ? kGap : static_cast<double>(i % 4096); }},
+        {"an infinity per 100", 0.05, [](std::size_t i, double v) { return i % 100 == 7 ? kInf : v; }},
+    };
     for (const std::int32_t n : {1000, 100000, 256 * 32768, 10000000}) {
-        CountingMemory m32, m16;
         const std::vector<std::int32_t> wide(static_cast<std::size_t>(n), 5);
         const std::vector<std::uint16_t> narrow(static_cast<std::size_t>(n), 5);
-        SampleSummary<std::int32_t> s32;
-        SampleSummary<std::uint16_t> s16;
-        ASSERT_TRUE(s32.append(m32, kSse2Kernels, wide.data(), n));
-        ASSERT_TRUE(s16.append(m16, kSse2Kernels, narrow.data(), n));
-        EXPECT_LE(static_cast<double>(m32.bytes()), 0.035 * 4.0 * n) << n;
-        EXPECT_LE(static_cast<double>(m16.bytes()), 0.035 * 2.0 * n) << n;
-        s32.releaseAll(m32);
-        s16.releaseAll(m16);
+        EXPECT_LE(static_cast<double>(summaryBytes(wide)), 0.035 * 4.0 * n) << n;
+        EXPECT_LE(static_cast<double>(summaryBytes(narrow)), 0.035 * 2.0 * n) << n;
+        for (const Pattern& p : patterns) {
+            std::vector<float> floats(static_cast<std::size_t>(n));
+            std::vector<double> doubles(static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < floats.size(); ++i) {
+                doubles[i] = p.at(i, static_cast<double>((i * 2654435761u) % 1000));
+                floats[i] = static_cast<float>(doubles[i]);
+            }
+            EXPECT_LE(static_cast<double>(summaryBytes(floats)), p.limit * 4.0 * n) << n << ", floats, " << p.name;
+            EXPECT_LE(static_cast<double>(summaryBytes(doubles)), p.limit * 8.0 * n) << n << ", doubles, " << p.name;
+        }
     }
 }
 

@@ -49,12 +49,15 @@ struct [[gnu::packed]] RunShape {
     Sample headLeast, headGreatest;  // from the first sample to the first gap
     Sample tailLeast, tailGreatest;  // from the sample after the last gap to the last
     Sample innerLeast[K], innerGreatest[K];  // the union between, lowest first
-    std::uint8_t lengths;  // the first run's length (0, 1, or 2: two or more), then the last's, two bits each
-    std::uint8_t pieces;   // of the union; K + 1: more than the room
+    // The first run's length (0, 1, or 2: two or more) and the last's, two
+    // bits each, then the union's pieces (K + 1: more than the room).
+    std::uint8_t form;
+    static_assert(K + 1 < 16, "the pieces fit four bits");
 
-    int headLength() const { return lengths & 3; }
-    int tailLength() const { return (lengths >> 2) & 3; }
-    bool overflows() const { return pieces > K; }
+    int headLength() const { return form & 3; }
+    int tailLength() const { return (form >> 2) & 3; }
+    int pieces() const { return form >> 4; }
+    bool overflows() const { return pieces() > K; }
 
     // Its runs, to a run fold (or a shape builder), as the samples give them.
     template <typename Fold>
@@ -62,7 +65,7 @@ struct [[gnu::packed]] RunShape {
         using Value = ValueOf<Sample>;
         if (headLength() > 0) fold.numbers(static_cast<Value>(headLeast), static_cast<Value>(headGreatest), headLength());
         fold.gap();
-        for (int k = 0; k < pieces && k < K; ++k) fold.run(static_cast<Value>(innerLeast[k]), static_cast<Value>(innerGreatest[k]));
+        for (int k = 0; k < pieces() && k < K; ++k) fold.run(static_cast<Value>(innerLeast[k]), static_cast<Value>(innerGreatest[k]));
         if (tailLength() > 0) fold.numbers(static_cast<Value>(tailLeast), static_cast<Value>(tailGreatest), tailLength());
     }
 };
@@ -128,8 +131,7 @@ public:
             s.innerLeast[k] = k < pieces_ ? static_cast<Sample>(leastOf_[k]) : Sample{};
             s.innerGreatest[k] = k < pieces_ ? static_cast<Sample>(greatestOf_[k]) : Sample{};
         }
-        s.lengths = static_cast<std::uint8_t>(lengthClass(head_.length) | (lengthClass(open_.length) << 2));
-        s.pieces = static_cast<std::uint8_t>(pieces_);
+        s.form = static_cast<std::uint8_t>(lengthClass(head_.length) | (lengthClass(open_.length) << 2) | (pieces_ << 4));
         return s;
     }
 

@@ -63,9 +63,11 @@ struct GroupEntry {
 // What an entry that holds a gap keeps of its runs: a block a shape (found
 // by the number its gaps carry), a group a shape and a view tally. A block
 // keeps no tally: a view query reads such a block's samples, at most a few
-// blocks a column's end.
-inline constexpr int kBlockShapeRoom = 2;
-inline constexpr int kGroupShapeRoom = 4;
+// blocks a column's end. The rooms hold the samples' gaps within 5 % of
+// their bytes (a block's shape of floats takes 25 bytes for 1,024); runs
+// that need more pieces are read below.
+inline constexpr int kBlockShapeRoom = 1;
+inline constexpr int kGroupShapeRoom = 2;
 template <typename Sample>
 using BlockShape = RunShape<Sample, kBlockShapeRoom>;
 template <typename Sample>
@@ -74,13 +76,16 @@ struct GroupSide {
     ViewTally<Sample> view;
 };
 
-// One level's entries, in chunks that stay where they are: chunk c holds
-// entries 2^c - 1 .. 2^(c+1) - 2. How many entries are in use follows from
-// the summary's count, so the level keeps only its room.
+// One level's entries, in chunks that stay where they are: eight chunks of
+// each power of two in turn (8 of 1 entry, 8 of 2, 8 of 4, ...), so that the
+// room a level grows into is at most an eighth beyond its entries. How many
+// entries are in use follows from the summary's count, so the level keeps
+// only its room.
 template <typename Entry>
 class SummaryLevel {
 public:
-    static constexpr int kChunks = 24;  // room for 2^24 - 1 entries, more than level 0 ever has
+    static constexpr int kSplit = 3;                    // 2^kSplit chunks of each size
+    static constexpr int kChunks = 21 << kSplit;        // room for 8 * (2^21 - 1) entries, more than level 0 ever has
 
     const Entry& at(std::int32_t i) const { return locate(i); }
     Entry& at(std::int32_t i) { return locate(i); }
@@ -107,7 +112,7 @@ public:
     bool reserve(Memory& memory, std::int32_t n) {
         const int had = chunks_;
         while (capacity() < n) {
-            void* block = chunks_ < kChunks ? memory.allocate(sizeof(Entry) << chunks_) : nullptr;
+            void* block = chunks_ < kChunks ? memory.allocate(sizeof(Entry) * chunkSize(chunks_)) : nullptr;
             if (block == nullptr) {
                 while (chunks_ > had) memory.release(chunk_[--chunks_]);
                 return false;
@@ -120,7 +125,7 @@ public:
     // reserve took for entries that never came.
     template <SummaryMemory Memory>
     void trim(Memory& memory, std::int32_t used) {
-        while (chunks_ > 0 && (std::int64_t{1} << (chunks_ - 1)) - 1 >= used) memory.release(chunk_[--chunks_]);
+        while (chunks_ > 0 && chunkStart(chunks_ - 1) >= used) memory.release(chunk_[--chunks_]);
     }
 
     template <SummaryMemory Memory>
@@ -129,25 +134,40 @@ public:
     }
 
 private:
+    // Chunk c holds 2^(c / 8) entries, from 8 * (2^(c / 8) - 1) + (c % 8) * 2^(c / 8) on.
+    static std::int64_t chunkSize(int c) { return std::int64_t{1} << (c >> kSplit); }
+    static std::int64_t chunkStart(int c) {
+        const int k = c >> kSplit;
+        return ((std::int64_t{1} << k) - 1) * (1 << kSplit) + (c & ((1 << kSplit) - 1)) * (std::int64_t{1} << k);
+    }
+    // The chunk of entry i, and its place there.
+    static int chunkOf(std::int32_t i, std::uint32_t& within) {
+        const auto j = static_cast<std::uint32_t>(i) + (1u << kSplit);
+        const int k = 31 - __builtin_clz(j) - kSplit;
+        const std::uint32_t offset = j - (1u << (k + kSplit));
+        within = offset & ((1u << k) - 1);
+        return (k << kSplit) + static_cast<int>(offset >> k);
+    }
+
     // run(first, entries, n) for entries lo .. to - 1, one call a chunk.
     template <typename Run>
     void runs(std::int32_t lo, std::int32_t to, Run run) const {
         while (lo < to) {
-            const auto one = static_cast<std::uint32_t>(lo) + 1;
-            const int c = 31 - __builtin_clz(one);
-            const auto chunkEnd = static_cast<std::int32_t>((std::uint32_t{2} << c) - 1);
-            const std::int32_t end = to < chunkEnd ? to : chunkEnd;
-            run(lo, chunk_[c] + (one - (std::uint32_t{1} << c)), end - lo);
+            std::uint32_t within;
+            const int c = chunkOf(lo, within);
+            const std::int64_t chunkEnd = chunkStart(c) + chunkSize(c);
+            const std::int32_t end = to < chunkEnd ? to : static_cast<std::int32_t>(chunkEnd);
+            run(lo, chunk_[c] + within, end - lo);
             lo = end;
         }
     }
 
-    std::int32_t capacity() const { return static_cast<std::int32_t>((std::int64_t{1} << chunks_) - 1); }
+    std::int64_t capacity() const { return chunkStart(chunks_); }
 
     Entry& locate(std::int32_t i) const {
-        const auto one = static_cast<std::uint32_t>(i) + 1;
-        const int c = 31 - __builtin_clz(one);
-        return chunk_[c][one - (std::uint32_t{1} << c)];
+        std::uint32_t within;
+        const int c = chunkOf(i, within);
+        return chunk_[c][within];
     }
 
     Entry* chunk_[kChunks] = {};
