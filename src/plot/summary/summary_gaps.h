@@ -155,7 +155,7 @@ private:
     Run head_, open_;
     bool seenGap_ = false;
     int pieces_ = 0;
-    Value leastOf_[K] = {}, greatestOf_[K] = {};
+    Value leastOf_[K + 1] = {}, greatestOf_[K + 1] = {};  // one beyond the room: a merge shifts into it before the room is checked
 };
 
 // What a view query counts of an entry.
