@@ -381,11 +381,13 @@ void gapRows(const char* kindName, std::int32_t kind, std::int32_t n, Create cre
         }
         GrafolinExtremes e{};
         constexpr int kBatch = 64;
+        auto through = [&](HDC dc) {
+            draw(dc, samples.data(), segments, 0, n - 1, bench::kBandTop, bench::kBandBottom, kWidth, kHeight, 0, 1,
+                 summary);
+        };
+        const auto calls = hosted::recordCalls(through);
         const auto times = medianMicroseconds(
-            {[&] {
-                 draw(canvas.dc(), samples.data(), segments, 0, n - 1, bench::kBandTop, bench::kBandBottom, kWidth,
-                      kHeight, 0, 1, summary);
-             },
+            {[&] { through(canvas.dc()); }, [&] { bench::replay(canvas.dc(), calls, 512); },
              [&] {
                  for (int k = 0; k < kBatch; ++k) {
                      dll().DrawViewExtremes(kind, samples.data(), segments, 0, n - 1, kWidth, 0, 1, summary, -1, &e);
@@ -399,8 +401,9 @@ void gapRows(const char* kindName, std::int32_t kind, std::int32_t n, Create cre
              }},
             5);
         if (gapless == 0) gapless = times[0];
-        std::printf("| %s | %d | %s | %.1f | %.0f | %.2f | %.2f | %.2f |\n", kindName, n, pattern.label,
-                    bench::median(creates) / 1000, times[0], times[0] / gapless, times[1] / kBatch, times[2] / kBatch);
+        std::printf("| %s | %d | %s | %.1f | %.0f | %.2f | %.0f | %.2f | %.2f |\n", kindName, n, pattern.label,
+                    bench::median(creates) / 1000, times[0], times[0] / gapless, times[1], times[2] / kBatch,
+                    times[3] / kBatch);
         std::fflush(stdout);
         dll().DrawSummaryFree(summary);
     }
@@ -424,7 +427,7 @@ void clippedRows(std::int32_t n, hosted::DibCanvas& canvas) {
                                       bench::kBandBottom, kWidth, kHeight, 0, 1, summary);
         });
         if (!clipped) unclipped = drawn;
-        std::printf("| int16 | %d | %s | %.1f | %.0f | %.2f | - | - |\n", n, clipped ? "1 % clipped at both ends" : "none",
+        std::printf("| int16 | %d | %s | %.1f | %.0f | %.2f | - | - | - |\n", n, clipped ? "1 % clipped at both ends" : "none",
                     created / 1000, drawn, drawn / unclipped);
         std::fflush(stdout);
         dll().DrawSummaryFree(summary);
@@ -432,10 +435,12 @@ void clippedRows(std::int32_t n, hosted::DibCanvas& canvas) {
 }
 
 void printGaps(hosted::DibCanvas& canvas) {
-    std::printf("\n| kind | N | pattern | create (ms) | redraw (us) | / gapless | view query (us) | column query (us) "
-                "|\n|---|---:|---|---:|---:|---:|---:|---:|\n");
+    std::printf("\n| kind | N | pattern | create (ms) | redraw (us) | / gapless | limit: replay (us) | view query (us) | "
+                "column query (us) |\n|---|---:|---|---:|---:|---:|---:|---:|---:|\n");
+    // GRAFOLIN_BENCH_N: one count alone, for a quicker look.
     std::vector<std::int32_t> counts = {10000000, 100000000};
     if (sizeof(void*) == 8) counts.push_back(1000000000);
+    if (const char* one = std::getenv("GRAFOLIN_BENCH_N")) counts = {static_cast<std::int32_t>(std::atol(one))};
     for (const std::int32_t n : counts) {
         gapRows<float>("float", GRAFOLIN_FLOAT, n, dll().DrawSummary32fCreate, dll().DrawGraph32fSummary, canvas);
         gapRows<double>("double", GRAFOLIN_DOUBLE, n, dll().DrawSummary64fCreate, dll().DrawGraph64fSummary, canvas);
