@@ -36,6 +36,17 @@ constexpr bool holdsGap(const ExtremesOf<Value>& e) {
     return isGap(e.least);
 }
 
+// What a view query counts of a range: its gaps and infinities, and the
+// extremes of its other samples (in the samples' own type) with the offset
+// where each first occurs. A range of integers holds neither gaps nor
+// infinities; one of no other sample has its extremes and offsets 0.
+template <typename Sample>
+struct TallyOf {
+    Sample least, greatest;
+    std::uint32_t leastAt, greatestAt;
+    std::uint32_t gaps, infinite;
+};
+
 // The samples of one block: what the block scans take whole, and what an
 // entry of a summary's first level covers.
 inline constexpr std::size_t kScanBlock = 256;

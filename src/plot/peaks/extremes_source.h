@@ -163,8 +163,11 @@ public:
         summary_.tallies(view_, a, b, samples, tally);
     }
 
-    // The samples' own source.
-    const ScanSource<Sample>& scan() const { return scan_; }
+    // The tally of samples a..b, read (a partial block, or a block that
+    // holds a gap or a finite end).
+    TallyOf<Sample> tallyOfSamples(std::int32_t a, std::int32_t b) const {
+        return scanTally(kernels_, view_.samples + a, static_cast<std::size_t>(static_cast<std::int64_t>(b) - a + 1));
+    }
 
     // Through the summary's entries where it covers the range, by the scan
     // beyond.

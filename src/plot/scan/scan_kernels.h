@@ -57,6 +57,12 @@ void scanBlocks(const ScanKernels& kernels, const Sample* samples, std::size_t b
     kernelsOf<Sample>(kernels).blocks(samples, blocks, out);
 }
 
+// A range's tally for a view query (at least one sample).
+template <typename Sample>
+TallyOf<Sample> scanTally(const ScanKernels& kernels, const Sample* samples, std::size_t count) {
+    return kernelsOf<Sample>(kernels).tally(samples, count);
+}
+
 // The first gap among count samples, count when none is.
 template <typename Sample>
 std::size_t scanFirstGap(const ScanKernels& kernels, const Sample* samples, std::size_t count) {

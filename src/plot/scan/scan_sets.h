@@ -28,6 +28,7 @@ struct KindKernels {
     ExtremesOf<ValueOf<Sample>> (*extremes)(const Sample* samples, std::size_t count);
     void (*blocks)(const Sample* samples, std::size_t blocks, BlockExtremes<Sample>* out);
     std::size_t (*firstGap)(const Sample* samples, std::size_t count);
+    TallyOf<Sample> (*tally)(const Sample* samples, std::size_t count);
 };
 
 namespace simd {

@@ -272,8 +272,13 @@ private:
                 tally.numbers(least, offset + c.leastAt, greatest, offset + c.greatestAt,
                               static_cast<std::uint32_t>(childSpan));
             } else if constexpr (!requires { c.side; }) {
-                describeSamples(work.kernels, work.samples + std::int64_t{child} * kSummaryBlock, kSummaryBlock, offset,
-                                shape, tally);
+                const Sample* block = work.samples + std::int64_t{child} * kSummaryBlock;
+                if (isGap(least)) {
+                    describeSamples(work.kernels, block, kSummaryBlock, offset, shape, tally);
+                } else {
+                    shape.numbers(static_cast<Value>(least), static_cast<Value>(greatest), childSpan);
+                    tally.tally(scanTally(work.kernels, block, kSummaryBlock), offset, kSummaryBlock);
+                }
             } else {
                 const GroupSide<Sample>& side = data_.groupSides.at(c.side);
                 if (isGap(least)) {

@@ -158,13 +158,9 @@ private:
     Value leastOf_[K + 1] = {}, greatestOf_[K + 1] = {};  // one beyond the room: a merge shifts into it before the room is checked
 };
 
-// What a view query counts of an entry.
+// What a view query counts of an entry (extremes.h).
 template <typename Sample>
-struct ViewTally {
-    Sample least, greatest;              // of the samples that are neither gaps nor infinities
-    std::uint32_t leastAt, greatestAt;   // where each first occurs, from the entry's first sample
-    std::uint32_t gaps, infinite;        // the rest of its samples are the numbers above
-};
+using ViewTally = TallyOf<Sample>;
 
 // Builds a view tally of samples met in index order (offsets from the
 // entry's first sample), by the view query's own reduction.
@@ -197,11 +193,7 @@ private:
 
 // A tally no one asks for: a block's shape alone.
 template <typename Sample>
-struct NoTally {
-    void numbers(Sample, std::uint32_t, Sample, std::uint32_t, std::uint32_t) {}
-    void gaps(std::uint32_t) {}
-    void infinite(std::uint32_t) {}
-};
+struct NoTally {};
 
 // The stretches of samples[0 .. n) in index order: gaps(first, n) for a run
 // of gaps, numbers(first, n, extremes) for a run of numbers with its
@@ -223,36 +215,19 @@ void forEachStretch(const ScanKernels& kernels, const Sample* samples, std::size
     }
 }
 
-// The run shape and the view tally of samples[0 .. n), one pass of
-// stretches (a stretch at the type's finite end counted sample by sample).
+// The run shape of samples[0 .. n), a stretch at a time, and their view
+// tally, by the tally kernel, as the tally of span samples from offset.
 template <typename Sample, typename Shape, typename Tally>
 void describeSamples(const ScanKernels& kernels, const Sample* samples, std::size_t n, std::uint32_t offset,
                      Shape& shape, Tally& tally) {
-    constexpr Sample kMax = std::numeric_limits<Sample>::max();
     forEachStretch(
-        kernels, samples, n,
-        [&](std::size_t, std::size_t count) {
-            shape.gap();
-            tally.gaps(static_cast<std::uint32_t>(count));
-        },
-        [&](std::size_t first, std::size_t count, const auto& e) {
+        kernels, samples, n, [&](std::size_t, std::size_t) { shape.gap(); },
+        [&](std::size_t, std::size_t count, const auto& e) {
             shape.numbers(e.least, e.greatest, static_cast<std::int64_t>(count));
-            const auto at = offset + static_cast<std::uint32_t>(first);
-            if (e.least > -kMax && e.greatest < kMax) {
-                tally.numbers(static_cast<Sample>(e.least), at + static_cast<std::uint32_t>(e.leastAt),
-                              static_cast<Sample>(e.greatest), at + static_cast<std::uint32_t>(e.greatestAt),
-                              static_cast<std::uint32_t>(count));
-                return;
-            }
-            for (std::size_t k = 0; k < count; ++k) {
-                const Sample s = samples[first + k];
-                if (std::isinf(s)) {
-                    tally.infinite(1);
-                } else {
-                    tally.numbers(s, at + static_cast<std::uint32_t>(k), s, at + static_cast<std::uint32_t>(k), 1);
-                }
-            }
         });
+    if constexpr (!std::is_same_v<Tally, NoTally<Sample>>) {
+        tally.tally(scanTally(kernels, samples, n), offset, static_cast<std::uint32_t>(n));
+    }
 }
 
 // A gap that carries the number of a block's run shape, in its payload: a

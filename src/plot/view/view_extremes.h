@@ -80,18 +80,21 @@ public:
             // Through a summary: each entry counted whole (a group's side
             // tallies its gaps and infinities), the samples of the rest read.
             if (source.covers(a, b)) {
+                const auto takeTally = [&](const TallyOf<Sample>& t, std::int32_t first, std::uint32_t span) {
+                    gaps_ += t.gaps;
+                    infinite_ += t.infinite;
+                    const std::uint32_t numbers = span - t.gaps - t.infinite;
+                    if (numbers > 0) {
+                        take(static_cast<double>(t.least), first + static_cast<std::int32_t>(t.leastAt),
+                             static_cast<double>(t.greatest), first + static_cast<std::int32_t>(t.greatestAt), numbers);
+                    }
+                };
                 source.tallies(
-                    a, b, [&](std::int32_t from, std::int32_t to) { offerSamples(source.scan(), from, to); },
-                    [&](const ViewTally<Sample>& t, std::int32_t first, std::uint32_t span) {
-                        gaps_ += t.gaps;
-                        infinite_ += t.infinite;
-                        const std::uint32_t numbers = span - t.gaps - t.infinite;
-                        if (numbers > 0) {
-                            take(static_cast<double>(t.least), first + static_cast<std::int32_t>(t.leastAt),
-                                 static_cast<double>(t.greatest), first + static_cast<std::int32_t>(t.greatestAt),
-                                 numbers);
-                        }
-                    });
+                    a, b,
+                    [&](std::int32_t from, std::int32_t to) {
+                        takeTally(source.tallyOfSamples(from, to), from, static_cast<std::uint32_t>(to - from + 1));
+                    },
+                    takeTally);
                 return;
             }
         }
