@@ -47,6 +47,15 @@ struct TallyOf {
     std::uint32_t gaps, infinite;
 };
 
+// A run of numbers among a range's samples: its first and last offsets and
+// its extremes by the value rule (an infinity as its type's finite end), in
+// the samples' own type.
+template <typename Sample>
+struct RunOf {
+    std::uint32_t first, last;
+    Sample least, greatest;
+};
+
 // The samples of one block: what the block scans take whole, and what an
 // entry of a summary's first level covers.
 inline constexpr std::size_t kScanBlock = 256;

@@ -4,7 +4,8 @@
 // long ones). Ties everywhere, so that first occurrences matter, and the
 // values where the lanes' tricks could go wrong: the ends of each type, the
 // sign bit the 16-bit lanes flip, both zeros, infinities beside their
-// type's finite ends, gaps.
+// type's finite ends, gaps. And the runs and tally kernels summaries of
+// gaps are built from.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -147,6 +148,83 @@ void checkFloatRanges(const char* type) {
 TEST(ScanKernels, FloatRangeScansAgreeWithAPlainLoop) {
     checkFloatRanges<float>("float");
     checkFloatRanges<double>("double");
+}
+
+// The runs kernel and the tally kernel of a block or less, against plain
+// loops: runs of numbers with their extremes by the value rule; gaps and
+// infinities counted and the other samples' extremes where each first
+// occurs. Gaps from none to every other sample, in bursts too; edge values
+// (infinities, both zeros, the finite ends) common and rare.
+template <typename Sample>
+void checkRunsAndTallies(const char* type) {
+    test::CaseRandom random(31);
+    const Sample gap = std::numeric_limits<Sample>::quiet_NaN(), inf = std::numeric_limits<Sample>::infinity();
+    for (const ScanKernels* kernels : test::kernelSets()) {
+        for (const int gapsIn : {0, 2, 5, 50, 1000}) {
+            for (const int edgePercent : {0, 20}) {
+                auto s = randomSamples<Sample>(random, 4 * kScanBlock, edgePercent, false);
+                for (std::size_t i = 0; i < s.size(); ++i) {
+                    if (gapsIn > 0 && random.between(1, gapsIn) == 1) s[i] = gap;
+                    if (gapsIn == 1000 && i % 97 < 30) s[i] = gap;  // bursts
+                }
+                for (std::size_t from = 0; from < 9; from += 4) {
+                    for (std::size_t n = 1; n <= kScanBlock && from + n <= s.size(); n += 1 + n / 9) {
+                        const Sample* p = s.data() + from;
+                        const std::string where = std::string(type) + (kernels == &kSse2Kernels ? " SSE2 " : " AVX2 ") +
+                                                  "gaps 1/" + std::to_string(gapsIn) + " " + std::to_string(from) + "+" +
+                                                  std::to_string(n);
+                        std::vector<RunOf<Sample>> got(n / 2 + 1), want;
+                        got.resize(scanRuns(*kernels, p, n, got.data()));
+                        for (std::size_t i = 0; i < n; ++i) {
+                            if (isGap(p[i])) continue;
+                            const auto v = static_cast<Sample>(valueOf<Sample>(p[i]));
+                            if (want.empty() || want.back().last + 1 != i) {
+                                want.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i), v, v});
+                            }
+                            auto& r = want.back();
+                            r.last = static_cast<std::uint32_t>(i);
+                            r.least = v < r.least ? v : r.least;
+                            r.greatest = v > r.greatest ? v : r.greatest;
+                        }
+                        ASSERT_EQ(got.size(), want.size()) << where;
+                        for (std::size_t k = 0; k < got.size(); ++k) {
+                            ASSERT_EQ(got[k].first, want[k].first) << where << " run " << k;
+                            ASSERT_EQ(got[k].last, want[k].last) << where << " run " << k;
+                            ASSERT_EQ(got[k].least, want[k].least) << where << " run " << k;
+                            ASSERT_EQ(got[k].greatest, want[k].greatest) << where << " run " << k;
+                        }
+                        TallyOf<Sample> plain{0, 0, 0, 0, 0, 0};
+                        bool any = false;
+                        for (std::size_t i = 0; i < n; ++i) {
+                            const Sample x = p[i];
+                            if (isGap(x)) {
+                                ++plain.gaps;
+                            } else if (x == inf || x == -inf) {
+                                ++plain.infinite;
+                            } else {
+                                if (!any || x < plain.least) plain.least = x, plain.leastAt = static_cast<std::uint32_t>(i);
+                                if (!any || x > plain.greatest) plain.greatest = x, plain.greatestAt = static_cast<std::uint32_t>(i);
+                                any = true;
+                            }
+                        }
+                        const TallyOf<Sample> t = scanTally(*kernels, p, n);
+                        ASSERT_EQ(t.gaps, plain.gaps) << where;
+                        ASSERT_EQ(t.infinite, plain.infinite) << where;
+                        if (!any) continue;
+                        ASSERT_EQ(t.least, plain.least) << where;
+                        ASSERT_EQ(t.greatest, plain.greatest) << where;
+                        ASSERT_EQ(t.leastAt, plain.leastAt) << where;
+                        ASSERT_EQ(t.greatestAt, plain.greatestAt) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ScanKernels, RunsAndTalliesAgreeWithAPlainLoop) {
+    checkRunsAndTallies<float>("float");
+    checkRunsAndTallies<double>("double");
 }
 
 }  // namespace

@@ -63,6 +63,13 @@ TallyOf<Sample> scanTally(const ScanKernels& kernels, const Sample* samples, std
     return kernelsOf<Sample>(kernels).tally(samples, count);
 }
 
+// The runs of numbers among count samples (at least one, at most a block),
+// into out (room for count / 2 + 1): how many.
+template <typename Sample>
+std::size_t scanRuns(const ScanKernels& kernels, const Sample* samples, std::size_t count, RunOf<Sample>* out) {
+    return kernelsOf<Sample>(kernels).runs(samples, count, out);
+}
+
 // The first gap among count samples, count when none is.
 template <typename Sample>
 std::size_t scanFirstGap(const ScanKernels& kernels, const Sample* samples, std::size_t count) {

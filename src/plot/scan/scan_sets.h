@@ -29,6 +29,7 @@ struct KindKernels {
     void (*blocks)(const Sample* samples, std::size_t blocks, BlockExtremes<Sample>* out);
     std::size_t (*firstGap)(const Sample* samples, std::size_t count);
     TallyOf<Sample> (*tally)(const Sample* samples, std::size_t count);
+    std::size_t (*runs)(const Sample* samples, std::size_t count, RunOf<Sample>* out);
 };
 
 namespace simd {

@@ -195,36 +195,34 @@ private:
 template <typename Sample>
 struct NoTally {};
 
-// The stretches of samples[0 .. n) in index order: gaps(first, n) for a run
-// of gaps, numbers(first, n, extremes) for a run of numbers with its
-// extremes by the value rule and their first occurrences. The runs of
-// numbers found and reduced by the SIMD kernels.
-template <typename Sample, typename Gaps, typename Numbers>
-void forEachStretch(const ScanKernels& kernels, const Sample* samples, std::size_t n, Gaps gaps, Numbers numbers) {
-    for (std::size_t next = 0; next < n;) {
-        if (isGap(samples[next])) {
-            std::size_t end = next + 1;
-            while (end < n && isGap(samples[end])) ++end;
-            gaps(next, end - next);
-            next = end;
-            continue;
+// The runs of samples[0 .. n), found by the runs kernel a block at a time,
+// to a run fold or a shape builder, a gap between two runs and wherever
+// one is met before the first or after the last (a run that goes on into
+// the next block goes on in the fold).
+template <typename Sample, typename Fold>
+void runsOfSamples(const ScanKernels& kernels, const Sample* samples, std::size_t n, Fold& fold) {
+    using Value = ValueOf<Sample>;
+    RunOf<Sample> runs[kScanBlock / 2 + 1];
+    for (std::size_t from = 0; from < n; from += kScanBlock) {
+        const std::size_t length = n - from < kScanBlock ? n - from : kScanBlock;
+        const std::size_t count = scanRuns(kernels, samples + from, length, runs);
+        std::size_t next = 0;  // the first sample of the block not yet met
+        for (std::size_t k = 0; k < count; ++k) {
+            if (runs[k].first > next) fold.gap();
+            fold.numbers(static_cast<Value>(runs[k].least), static_cast<Value>(runs[k].greatest),
+                         std::int64_t{runs[k].last} - runs[k].first + 1);
+            next = std::size_t{runs[k].last} + 1;
         }
-        const std::size_t length = next + 1 < n ? 1 + scanFirstGap(kernels, samples + next + 1, n - next - 1) : 1;
-        numbers(next, length, scanExtremes(kernels, samples + next, length));
-        next += length;
+        if (next < length) fold.gap();
     }
 }
 
-// The run shape of samples[0 .. n), a stretch at a time, and their view
-// tally, by the tally kernel, as the tally of span samples from offset.
+// The run shape of samples[0 .. n), and their view tally,
+// by the tally kernel, as the tally of n samples from offset.
 template <typename Sample, typename Shape, typename Tally>
 void describeSamples(const ScanKernels& kernels, const Sample* samples, std::size_t n, std::uint32_t offset,
                      Shape& shape, Tally& tally) {
-    forEachStretch(
-        kernels, samples, n, [&](std::size_t, std::size_t) { shape.gap(); },
-        [&](std::size_t, std::size_t count, const auto& e) {
-            shape.numbers(e.least, e.greatest, static_cast<std::int64_t>(count));
-        });
+    runsOfSamples(kernels, samples, n, shape);
     if constexpr (!std::is_same_v<Tally, NoTally<Sample>>) {
         tally.tally(scanTally(kernels, samples, n), offset, static_cast<std::uint32_t>(n));
     }

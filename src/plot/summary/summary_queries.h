@@ -124,16 +124,12 @@ public:
 private:
     const SummaryData<Sample>& data_;
 
-    // The runs of samples from..to, read: a stretch at a time.
+    // The runs of samples from..to, read.
     template <typename Fold>
     static void samplesRuns(const View& view, const ScanKernels& kernels, std::int32_t from, std::int32_t to,
                             Fold& fold) {
-        forEachStretch(
-            kernels, view.samples + from, static_cast<std::size_t>(static_cast<std::int64_t>(to) - from + 1),
-            [&](std::size_t, std::size_t) { fold.gap(); },
-            [&](std::size_t, std::size_t count, const auto& e) {
-                fold.numbers(e.least, e.greatest, static_cast<std::int64_t>(count));
-            });
+        runsOfSamples(kernels, view.samples + from, static_cast<std::size_t>(static_cast<std::int64_t>(to) - from + 1),
+                      fold);
     }
 
     // The runs of entry i of a level.
