@@ -272,13 +272,18 @@ private:
                 tally.numbers(least, offset + c.leastAt, greatest, offset + c.greatestAt,
                               static_cast<std::uint32_t>(childSpan));
             } else if constexpr (!requires { c.side; }) {
+                // The block's own shape where it holds its runs, its samples
+                // where they overflow it; its tally from its samples.
                 const Sample* block = work.samples + std::int64_t{child} * kSummaryBlock;
-                if (isGap(least)) {
-                    describeSamples(work.kernels, block, kSummaryBlock, offset, shape, tally);
-                } else {
+                if (!isGap(least)) {
                     shape.numbers(static_cast<Value>(least), static_cast<Value>(greatest), childSpan);
-                    tally.tally(scanTally(work.kernels, block, kSummaryBlock), offset, kSummaryBlock);
+                } else if (const BlockShape<Sample>& own = data_.blockShapes.at(ShapeNumber<Sample>::of(least, greatest));
+                           !own.overflows()) {
+                    own.replay(shape);
+                } else {
+                    runsOfSamples(work.kernels, block, kSummaryBlock, shape);
                 }
+                tally.tally(scanTally(work.kernels, block, kSummaryBlock), offset, kSummaryBlock);
             } else {
                 const GroupSide<Sample>& side = data_.groupSides.at(c.side);
                 if (isGap(least)) {
