@@ -212,11 +212,19 @@ private:
     void workOutBlocks(const Work& work, std::int32_t lo, std::int32_t to) {
         data_.blocks.fill(lo, to, [&](std::int32_t first, BlockEntry<Sample>* entries, std::int32_t n) {
             const Sample* blockSamples = work.samples + std::int64_t{first} * kSummaryBlock;
-            scanBlocks(work.kernels, blockSamples, static_cast<std::size_t>(n), entries);
             if constexpr (kHasGaps<Sample>) {
-                for (std::int32_t k = 0; k < n; ++k) {
-                    if (isGap(entries[k].least)) shapeBlock(work, blockSamples + std::int64_t{k} * kSummaryBlock, entries[k]);
+                // A group's blocks at a time, each shaped while its samples
+                // are still in the cache.
+                for (std::int32_t from = 0; from < n; from += kSummaryFanOut) {
+                    const std::int32_t count = n - from < kSummaryFanOut ? n - from : kSummaryFanOut;
+                    scanBlocks(work.kernels, blockSamples + std::int64_t{from} * kSummaryBlock,
+                               static_cast<std::size_t>(count), entries + from);
+                    for (std::int32_t k = from; k < from + count; ++k) {
+                        if (isGap(entries[k].least)) shapeBlock(work, blockSamples + std::int64_t{k} * kSummaryBlock, entries[k]);
+                    }
                 }
+            } else {
+                scanBlocks(work.kernels, blockSamples, static_cast<std::size_t>(n), entries);
             }
         });
     }
