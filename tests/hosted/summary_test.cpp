@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -237,3 +239,92 @@ HOSTED_TEST(summary, ARingBufferKeptThroughUpdateDrawsThePeakModesCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// Floating-point samples with gaps at a density, in bursts, or between runs
+// that share no value (a staircase), or with infinities.
+struct GapPattern {
+    const char* name;
+    double (*at)(std::size_t i, double value);
+};
+const GapPattern kGapPatterns[] = {
+    {"every other sample a gap", [](std::size_t i, double v) { return i % 2 == 1 ? std::nan("") : v; }},
+    {"a gap in three", [](std::size_t i, double v) { return i % 3 == 2 ? std::nan("") : v; }},
+    {"a gap per 100", [](std::size_t i, double v) { return i % 100 == 37 ? std::nan("") : v; }},
+    {"a gap per 10^4", [](std::size_t i, double v) { return i % 10000 == 37 ? std::nan("") : v; }},
+    {"bursts of 1000", [](std::size_t i, double v) { return i % 30000 < 1000 ? std::nan("") : v; }},
+    {"a staircase broken by gaps",
+     [](std::size_t i, double) { return i % 5 == 4 ? std::nan("") : static_cast<double>(i % 9000) * 0.25; }},
+    {"infinities per 100",
+     [](std::size_t i, double v) { return i % 100 == 37 ? (i % 200 == 37 ? HUGE_VAL : -HUGE_VAL) : v; }},
+};
+
+template <typename Sample, typename Create, typename Summary, typename Peaks>
+void gapsThroughSummaries(std::int32_t kind, const TraceCase& c, const GapPattern& pattern, Create create,
+                          Summary drawSummary, Peaks drawPeaks, int& compared) {
+    std::vector<Sample> samples;
+    for (std::size_t i = 0; i < c.samples.size(); ++i) {
+        samples.push_back(static_cast<Sample>(pattern.at(i, c.samples[i] * 0.5 + 0.25)));
+    }
+    const auto n = static_cast<std::int32_t>(samples.size());
+    const double top = c.request.valueTop * 0.5 + 0.3, bottom = c.request.valueBottom * 0.5 - 0.2;
+    const grafolin::TraceRequest& r = c.request;
+    const hosted::SettingsGuard settings(c.settings);
+    const grafolin::test::CaseTable table(c);
+    // Built whole, by appends, and updated from other samples to these.
+    std::vector<Sample> before(samples.size());
+    for (std::size_t i = 0; i < before.size(); ++i) before[i] = i % 7 == 0 ? static_cast<Sample>(std::nan("")) : samples[i];
+    GrafolinSummary* whole = create(samples.data(), n);
+    GrafolinSummary* appended = summaryOf(create, samples, 9999);
+    GrafolinSummary* updated = create(before.data(), n);
+    for (std::int32_t i = 0; i < n; i += 25000) {
+        const std::int32_t length = std::min(25000, n - i);
+        std::copy(samples.begin() + i, samples.begin() + i + length, before.begin() + i);
+        CHECK_EQ(dll().DrawSummaryUpdate(updated, before.data(), i, length), 1);
+    }
+    const auto peaks = hosted::recordCalls([&](HDC dc) {
+        drawPeaks(dc, samples.data(), table.get(), r.viewStart, r.viewEnd, top, bottom, r.width, r.height, r.mirror,
+                  r.scaleMode);
+    });
+    for (GrafolinSummary* summary : {whole, appended, updated}) {
+        CHECK_EQ_WHY(summary != nullptr, true, c.name);
+        const auto through = hosted::recordCalls([&](HDC dc) {
+            drawSummary(dc, samples.data(), table.get(), r.viewStart, r.viewEnd, top, bottom, r.width, r.height,
+                        r.mirror, r.scaleMode, summary);
+        });
+        const std::string where = c.name + ", " + pattern.name + (kind == GRAFOLIN_FLOAT ? ", float" : ", double");
+        CHECK_EQ_WHY(grafolin::test::toString(through), grafolin::test::toString(peaks), where);
+        for (const std::int32_t column : {-1, 0, r.width / 3, r.width / 2, r.width - 1}) {
+            GrafolinExtremes read{}, summarised{};
+            CHECK_EQ(dll().DrawViewExtremes(kind, samples.data(), table.get(), r.viewStart, r.viewEnd, r.width, r.mirror,
+                                            r.scaleMode, nullptr, column, &read),
+                     1);
+            CHECK_EQ(dll().DrawViewExtremes(kind, samples.data(), table.get(), r.viewStart, r.viewEnd, r.width, r.mirror,
+                                            r.scaleMode, summary, column, &summarised),
+                     1);
+            CHECK_WHY(std::memcmp(&read, &summarised, sizeof read) == 0, where + ", column " + std::to_string(column));
+        }
+        ++compared;
+    }
+    for (GrafolinSummary* summary : {whole, appended, updated}) CHECK_EQ(dll().DrawSummaryFree(summary), 1);
+}
+
+}  // namespace
+
+// Floating-point samples with gaps and infinities at every density: a
+// drawing through a summary built whole, by appends or by updates records
+// the calls of the peak mode, and a view query through it (the whole view
+// and single columns) answers what the samples answer, bit for bit.
+HOSTED_TEST(summary, GapsAtEveryDensityDrawAndAnswerAsTheSamplesDo) {
+    int compared = 0;
+    for (const TraceCase& c : grafolin::test::peakCases(12, 300000)) {
+        for (const GapPattern& pattern : kGapPatterns) {
+            gapsThroughSummaries<float>(GRAFOLIN_FLOAT, c, pattern, dll().DrawSummary32fCreate, dll().DrawGraph32fSummary,
+                                        dll().DrawGraph32fPeaks, compared);
+            gapsThroughSummaries<double>(GRAFOLIN_DOUBLE, c, pattern, dll().DrawSummary64fCreate,
+                                         dll().DrawGraph64fSummary, dll().DrawGraph64fPeaks, compared);
+        }
+    }
+    std::printf("  %d drawings and their queries through summaries with gaps compared\n", compared);
+}
