@@ -427,20 +427,26 @@ int32_t GRAFOLIN_CALL GrafolinVersion(void);
  * Summaries: for a host that redraws a deep acquisition, scrolled or zoomed,
  * frame after frame, or one that shows it while it streams in. A summary
  * holds, per block of 256 samples, the least and the greatest value in the
- * samples' own type and where each first occurs, and
- * levels above it each folding 16 entries of the one below: about 1.3 % of
- * the samples' bytes, under 3 % with the room its levels grow into, for
- * every sample type (a block of float or double samples that holds a gap
- * is marked as holding one instead). A drawing through it reads the summary's entries and
- * at most a few blocks of samples per device column, however many samples
- * the column holds, and makes exactly the device calls DrawGraphPeaks makes
- * on the same arguments: the same picture, the same calls, at a cost that
- * does not grow with the data.
+ * samples' own type and where each first occurs, and levels above it each
+ * folding 16 entries of the one below: 1.0 to 1.45 % of the samples' bytes,
+ * at most 1.6 % with the room its levels grow into, for every sample type.
+ * Of float and double samples it also keeps, for each block that holds a
+ * gap, its first and last runs of numbers and the values the runs between
+ * them take (a piece or more), and for each group of blocks that holds a gap
+ * or an infinity the same and what a view query counts of it: at most 5 %
+ * of the samples' bytes in all, whatever their gaps. A drawing through it
+ * reads the summary's entries and at most a few blocks of samples per
+ * device column, however many samples (and gaps, and infinities) the
+ * column holds, and makes exactly the device calls DrawGraphPeaks makes on
+ * the same arguments: the same picture, the same calls, at a cost that does
+ * not grow with the data. Only runs built to defeat it (runs between gaps
+ * whose values share none, a staircase broken at every step) send a
+ * column to its blocks' samples, each read once.
  *
  * The host keeps the samples: a summary keeps their address (the one last
- * given) and never copies them. Memory is taken only by create and append,
- * never while drawing; when it runs out the call returns 0 and the summary
- * is as it was.
+ * given) and never copies them. Memory is taken only by create, append and
+ * (for floating-point samples whose gaps move) update, never while drawing;
+ * when it runs out the call returns 0 and the summary is as it was.
  *
  * Live data (which calls may run at once: see Threads at the top): a
  * drawing takes the summarised count once, at its start; what lies below
@@ -510,10 +516,11 @@ int32_t GRAFOLIN_CALL DrawSummaryAppend(GrafolinSummary *summary, const void *sa
  * .. first + count) of its array, at samples now, all below the summarised
  * count; the summary works out again only the blocks and the entries above
  * that cover them (a cost in proportion to count, plus a logarithm). Takes
- * no memory. Not while the summary is drawn through. Returns 1, or 0 (a
- * handle that is not a live summary, null samples, a negative first or
- * count, a range reaching past the summarised count) with the summary as it
- * was.
+ * no memory, except for float and double samples where gaps come into
+ * blocks that held none. Not while the summary is drawn through. Returns 1,
+ * or 0 (a handle that is not a live summary, null samples, a negative first
+ * or count, a range reaching past the summarised count, no memory) with the
+ * summary as it was.
  */
 int32_t GRAFOLIN_CALL DrawSummaryUpdate(GrafolinSummary *summary, const void *samples, int32_t first,
                                         int32_t count);
@@ -635,18 +642,17 @@ short GRAFOLIN_CALL DrawGraph16sSummary(void *dc, const int16_t *samples, const 
  * The gap rule: a device column (of one record) that holds a gap is drawn
  * as follows. Each run of two or more numbers in the column (the part of a
  * maximal run of numbers that the column holds) sets every row from its
- * least to its greatest sample, both included, rows taken within the
- * reach; the column is drawn as the vertical lines of the union of those
- * spans, one line a piece of the union, lowest rows first (a piece lo..hi
- * as a line from row lo to row hi + 1; a run whose rows are not finite
- * numbers, as a band of no height gives, sets none). The union is gathered
- * in room for 32 pieces: where a column's union has more, it is drawn in
- * batches of at most 32 pieces each, so the rows set are the union's and
- * only the number and order of the lines differ. The line into the
- * column's first run (from the sample before it, where that is a number)
- * and the line out of its last run (to the sample after it, where that is
- * a number) are drawn as in any column; a run of one sample that joins no neighbour draws
- * nothing; no line crosses a gap. Its pixels differ from one polyline per
+ * least to its greatest sample, both included, rows beyond the band's
+ * taken as the row just beyond its edge (which the clip leaves unset); the
+ * column is drawn as the vertical lines of the union of those spans, one
+ * line a piece of the union, lowest rows first, however many runs there
+ * are and in whatever order they come (a piece lo..hi as a line from row lo
+ * to row hi + 1; where rows are not finite numbers, as a band of no height
+ * gives, no run sets any). The line into the column's first run (from the
+ * sample before it, where that is a number) and the line out of its last
+ * run (to the sample after it, where that is a number) are drawn as in any
+ * column; a run of one sample that joins no neighbour draws nothing; no
+ * line crosses a gap. Its pixels differ from one polyline per
  * run only by the runs' end pixels, which a polyline leaves out. Where
  * every sample is drawn (a device that does not keep columns), each run is
  * its own polyline as above.

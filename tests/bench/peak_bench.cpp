@@ -351,6 +351,7 @@ struct GapPattern {
     const char* label;
     bool infinities;                  // the pattern's samples are infinities, not gaps
     bool (*at)(std::size_t i);
+    bool staircase = false;           // the other samples climb, so that no two runs share a value
 };
 const GapPattern kGapPatterns[] = {
     {"none", false, [](std::size_t) { return false; }},
@@ -360,6 +361,8 @@ const GapPattern kGapPatterns[] = {
     {"+inf 1 in 10^4", true, [](std::size_t i) { return i % 10000 == 5000; }},
     {"+inf 1 in 10^2", true, [](std::size_t i) { return i % 100 == 50; }},
     {"+inf bursts of 1,000 every 10^5", true, [](std::size_t i) { return i % 100000 >= 50000 && i % 100000 < 51000; }},
+    {"a staircase broken by NaN every 4 samples (built to defeat it)", false, [](std::size_t i) { return i % 4 == 3; },
+     true},
 };
 
 template <typename Sample, typename Create, typename Draw>
@@ -371,6 +374,7 @@ void gapRows(const char* kindName, std::int32_t kind, std::int32_t n, Create cre
     for (const GapPattern& pattern : kGapPatterns) {
         auto samples = spikySamples<Sample>(n);
         for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (pattern.staircase) samples[i] = static_cast<Sample>(bench::kBandBottom + (i / 4) % 20000 * 0.5);
             if (pattern.at(i)) samples[i] = pattern.infinities ? std::numeric_limits<Sample>::infinity() : std::nan("");
         }
         std::vector<double> creates;
@@ -462,7 +466,8 @@ int main() {
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     // GRAFOLIN_BENCH_ONLY=summary: the rows through summaries alone, for a
     // quicker look while tuning them; =create, the creates alone; =view, the
-    // view queries alone; =gaps, gaps and infinities through summaries.
+    // view queries alone; =gaps, gaps and infinities through summaries (the
+    // summary rows leave those out).
     const char* only = std::getenv("GRAFOLIN_BENCH_ONLY");
     if (only != nullptr && std::strcmp(only, "create") == 0) {
         printCreates();
@@ -589,7 +594,7 @@ int main() {
                                  dll().DrawGraph64fPeaks));
         }
     }
-    printGaps(canvas);
+    if (allRows) printGaps(canvas);
     printCreates();
     printViews();
     std::printf("\n| drawing | N drawn | alone (us) | racing an appender (us) | ratio | samples appended meanwhile |\n");
