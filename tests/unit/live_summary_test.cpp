@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -49,10 +50,17 @@ std::vector<test::TraceCase> liveCases(const std::vector<std::int32_t>& samples)
     return cases;
 }
 
-std::vector<test::DeviceCall> drawn(const test::TraceCase& c, const std::int32_t* samples,
-                                    const SampleSummary<std::int32_t>* summary) {
+template <typename Sample>
+std::vector<test::DeviceCall> drawn(const test::TraceCase& c, const Sample* samples,
+                                    const SampleSummary<Sample>* summary) {
+    using Traits = TraitsOf<Sample>;
+    using Value = typename Traits::Value;
+    const TraceRequest& r = c.request;
+    const BasicTraceRequest<Value> request{r.viewStart, r.viewEnd, static_cast<Value>(r.valueTop),
+                                           static_cast<Value>(r.valueBottom), r.width, r.height, r.mirror, r.scaleMode};
     test::RecordingDevice device;
-    drawPeaks<Int32Samples>(device, samples, test::CaseTable(c).get(), c.request, c.settings, kSse2Kernels, summary);
+    device.keepsColumns = true;
+    drawPeaks<Traits>(device, samples, test::CaseTable(c).get(), request, c.settings, kSse2Kernels, summary);
     return device.calls;
 }
 
@@ -65,15 +73,31 @@ struct Serials {
     std::uint32_t operator()() { return ++next; }
 };
 
-TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
+// Samples of a live record: spiky 32-bit ones, or doubles with a gap in
+// about every 50 samples and bursts of them (whose summaries keep shapes
+// and sides, written by the appender as drawings read the ones before).
+template <typename Sample>
+std::vector<Sample> liveSamples(std::int32_t n) {
     test::CaseRandom random(321);
+    std::vector<Sample> samples(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        Sample& s = samples[i];
+        s = static_cast<Sample>(random.chance(2) ? random.between(-900000, 900000) : random.between(-2000, 2000));
+        if constexpr (kHasGaps<Sample>) {
+            if (random.chance(2) || i % 40000 < 700) s = std::numeric_limits<Sample>::quiet_NaN();
+        }
+    }
+    return samples;
+}
+
+template <typename Sample>
+void drawWhileAppending(SampleKind kind) {
     const std::int32_t n = 400000;
-    std::vector<std::int32_t> samples(static_cast<std::size_t>(n));
-    for (auto& s : samples) s = random.chance(2) ? random.between(-900000, 900000) : random.between(-2000, 2000);
+    const std::vector<Sample> samples = liveSamples<Sample>(n);
     // Written before any append begins; appends and drawings only read them.
-    const auto cases = liveCases(samples);
+    const auto cases = liveCases(std::vector<std::int32_t>(samples.size()));
     std::vector<std::vector<test::DeviceCall>> expected;
-    for (const auto& c : cases) expected.push_back(drawn(c, samples.data(), nullptr));
+    for (const auto& c : cases) expected.push_back(drawn<Sample>(c, samples.data(), nullptr));
 
     auto table = std::make_unique<SummaryTable>();
     Serials serials;
@@ -94,7 +118,7 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
         // drawings waited for without it.
         std::mutex changes;
         auto release = [&](SampleKind, void* freed) {
-            auto* old = static_cast<SampleSummary<std::int32_t>*>(freed);
+            auto* old = static_cast<SampleSummary<Sample>*>(freed);
             old->releaseAll(memory);
             delete old;
         };
@@ -102,8 +126,8 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
         test::CaseRandom batches(5);
         std::uintptr_t previous = 0;
         for (int round = 0; round < kRounds; ++round) {
-            auto* summary = new SampleSummary<std::int32_t>();
-            const std::uintptr_t handle = table->add(SampleKind::Int32, summary, serials);
+            auto* summary = new SampleSummary<Sample>();
+            const std::uintptr_t handle = table->add(kind, summary, serials);
             if (handle == 0) ++appenderFaults;
             current.store(handle);
             if (previous != 0) {
@@ -136,10 +160,10 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
             for (std::size_t k = static_cast<std::size_t>(d); !done.load(); ++k) {
                 const std::size_t which = k % cases.size();
                 drawingsStarted.fetch_add(1);
-                const SummaryTable::Reading reading = table->read(current.load(), SampleKind::Int32);
-                const auto* summary = static_cast<const SampleSummary<std::int32_t>*>(reading.summary());
+                const SummaryTable::Reading reading = table->read(current.load(), kind);
+                const auto* summary = static_cast<const SampleSummary<Sample>*>(reading.summary());
                 const std::int32_t before = summary != nullptr ? summary->view().count : -1;
-                const auto calls = drawn(cases[which], samples.data(), summary);
+                const auto calls = drawn<Sample>(cases[which], samples.data(), summary);
                 const std::int32_t after = summary != nullptr ? summary->view().count : -1;
                 Seen& s = seen[static_cast<std::size_t>(d)];
                 ++s.draws;
@@ -173,6 +197,11 @@ TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
     EXPECT_GT(racing, 0);
     std::printf("  %d drawings, %zu distinct counts at their start (%td short of all %d samples), %d raced an append\n",
                 draws, counts.size(), partial, n, racing);
+}
+
+TEST(LiveSummary, DrawingsWhileAnotherThreadAppendsMakeTheScanningCalls) {
+    drawWhileAppending<std::int32_t>(SampleKind::Int32);
+    drawWhileAppending<double>(SampleKind::Float64);
 }
 
 TEST(LiveSummary, AFreeWaitsForTheDrawingsStillReadingTheSummary) {
