@@ -365,8 +365,8 @@ const GapPattern kGapPatterns[] = {
      true},
 };
 
-template <typename Sample, typename Create, typename Draw>
-void gapRows(const char* kindName, std::int32_t kind, std::int32_t n, Create create, Draw draw,
+template <typename Sample, typename Create, typename Draw, typename Peaks>
+void gapRows(const char* kindName, std::int32_t kind, std::int32_t n, Create create, Draw draw, Peaks peaks,
              hosted::DibCanvas& canvas) {
     const auto table = grafolin::test::segmentTableBytes({{1.0, 0, n - 1, 0, n - 1}}, 1);
     const auto* segments = reinterpret_cast<const SegmentTable*>(table.data());
@@ -405,8 +405,16 @@ void gapRows(const char* kindName, std::int32_t kind, std::int32_t n, Create cre
              }},
             5);
         if (gapless == 0) gapless = times[0];
-        std::printf("| %s | %d | %s | %.1f | %.0f | %.2f | %.0f | %.2f | %.2f |\n", kindName, n, pattern.label,
-                    bench::median(creates) / 1000, times[0], times[0] / gapless, times[1], times[2] / kBatch,
+        // The same drawing by scanning, once (up to 10^8 samples).
+        char scanned[32] = "-";
+        if (n <= 100000000) {
+            std::snprintf(scanned, sizeof scanned, "%.0f", bench::timeOnce([&] {
+                peaks(canvas.dc(), samples.data(), segments, 0, n - 1, bench::kBandTop, bench::kBandBottom, kWidth,
+                      kHeight, 0, 1);
+            }));
+        }
+        std::printf("| %s | %d | %s | %.1f | %.0f | %.2f | %.0f | %s | %.2f | %.2f |\n", kindName, n, pattern.label,
+                    bench::median(creates) / 1000, times[0], times[0] / gapless, times[1], scanned, times[2] / kBatch,
                     times[3] / kBatch);
         std::fflush(stdout);
         dll().DrawSummaryFree(summary);
@@ -431,7 +439,7 @@ void clippedRows(std::int32_t n, hosted::DibCanvas& canvas) {
                                       bench::kBandBottom, kWidth, kHeight, 0, 1, summary);
         });
         if (!clipped) unclipped = drawn;
-        std::printf("| int16 | %d | %s | %.1f | %.0f | %.2f | - | - | - |\n", n, clipped ? "1 % clipped at both ends" : "none",
+        std::printf("| int16 | %d | %s | %.1f | %.0f | %.2f | - | - | - | - |\n", n, clipped ? "1 % clipped at both ends" : "none",
                     created / 1000, drawn, drawn / unclipped);
         std::fflush(stdout);
         dll().DrawSummaryFree(summary);
@@ -439,15 +447,17 @@ void clippedRows(std::int32_t n, hosted::DibCanvas& canvas) {
 }
 
 void printGaps(hosted::DibCanvas& canvas) {
-    std::printf("\n| kind | N | pattern | create (ms) | redraw (us) | / gapless | limit: replay (us) | view query (us) | "
-                "column query (us) |\n|---|---:|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("\n| kind | N | pattern | create (ms) | redraw (us) | / gapless | limit: replay (us) | by scanning (us) | "
+                "view query (us) | column query (us) |\n|---|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
     // GRAFOLIN_BENCH_N: one count alone, for a quicker look.
     std::vector<std::int32_t> counts = {10000000, 100000000};
     if (sizeof(void*) == 8) counts.push_back(1000000000);
     if (const char* one = std::getenv("GRAFOLIN_BENCH_N")) counts = {static_cast<std::int32_t>(std::atol(one))};
     for (const std::int32_t n : counts) {
-        gapRows<float>("float", GRAFOLIN_FLOAT, n, dll().DrawSummary32fCreate, dll().DrawGraph32fSummary, canvas);
-        gapRows<double>("double", GRAFOLIN_DOUBLE, n, dll().DrawSummary64fCreate, dll().DrawGraph64fSummary, canvas);
+        gapRows<float>("float", GRAFOLIN_FLOAT, n, dll().DrawSummary32fCreate, dll().DrawGraph32fSummary,
+                       dll().DrawGraph32fPeaks, canvas);
+        gapRows<double>("double", GRAFOLIN_DOUBLE, n, dll().DrawSummary64fCreate, dll().DrawGraph64fSummary,
+                        dll().DrawGraph64fPeaks, canvas);
     }
     for (const std::int32_t n : {10000000, 100000000}) clippedRows(n, canvas);
 }
