@@ -314,8 +314,7 @@ private:
     template <typename Below>
     static GroupEntry<Sample> folded(const Below& below, std::int32_t e, std::int64_t childSpan) {
         const std::int32_t base = e * kSummaryFanOut;
-        const auto* children = &below.at(base);
-        if (&below.at(base + kSummaryFanOut - 1) == children + (kSummaryFanOut - 1)) {
+        if (const auto* children = below.together(base, kSummaryFanOut)) {
             return foldedChildren(childSpan, [&](std::int32_t k) -> const auto& { return children[k]; });
         }
         return foldedChildren(childSpan, [&](std::int32_t k) -> const auto& { return below.at(base + k); });

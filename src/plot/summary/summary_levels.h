@@ -90,6 +90,14 @@ public:
     const Entry& at(std::int32_t i) const { return locate(i); }
     Entry& at(std::int32_t i) { return locate(i); }
 
+    // Entries lo .. lo + n - 1 where they lie side by side in one chunk;
+    // null where a chunk ends among them.
+    const Entry* together(std::int32_t lo, std::int32_t n) const {
+        std::uint32_t within;
+        const int c = chunkOf(lo, within);
+        return within + n <= chunkSize(c) ? chunk_[c] + within : nullptr;
+    }
+
     // visit(i, entry) for entries lo..hi in order, a chunk's run at a
     // time: the chunk is looked up once per run, not once per entry.
     template <typename Visit>
