@@ -155,7 +155,9 @@ private:
     Run head_, open_;
     bool seenGap_ = false;
     int pieces_ = 0;
-    Value leastOf_[K + 1] = {}, greatestOf_[K + 1] = {};  // one beyond the room: a merge shifts into it before the room is checked
+    // One beyond the room, which no piece takes (run() checks the room before
+    // it shifts; the compiler cannot see that its shifts stay within K).
+    Value leastOf_[K + 1] = {}, greatestOf_[K + 1] = {};
 };
 
 // What a view query counts of an entry (extremes.h).
