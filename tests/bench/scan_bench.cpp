@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "counting_device.h"
@@ -257,6 +258,28 @@ const std::vector<std::int32_t>& shortWide() {
 }
 void BM_ScanDraw32At1e5(benchmark::State& state) { summaryDraw<grafolin::Int32Samples>(state, shortWide(), false); }
 
+// The floating-point samples with a NaN in every `every` samples: what a
+// summary keeps of gaps, at its create and its redraw, beside the gapless.
+template <typename Sample>
+const std::vector<Sample>& withGaps(std::size_t every) {
+    static std::vector<Sample> samples;
+    static std::size_t made = 0;
+    if (made != every) {
+        samples.assign(wide().begin(), wide().end());
+        for (std::size_t i = every / 2; i < samples.size(); i += every) samples[i] = std::numeric_limits<Sample>::quiet_NaN();
+        made = every;
+    }
+    return samples;
+}
+void BM_Create32fGaps(benchmark::State& state) { create(state, withGaps<float>(static_cast<std::size_t>(state.range(0)))); }
+void BM_Create64fGaps(benchmark::State& state) { create(state, withGaps<double>(static_cast<std::size_t>(state.range(0)))); }
+void BM_SummaryDraw32fGaps(benchmark::State& state) {
+    summaryDraw<grafolin::Float32Samples>(state, withGaps<float>(static_cast<std::size_t>(state.range(0))), true);
+}
+void BM_SummaryDraw64fGaps(benchmark::State& state) {
+    summaryDraw<grafolin::Float64Samples>(state, withGaps<double>(static_cast<std::size_t>(state.range(0))), true);
+}
+
 BENCHMARK(BM_SummaryDraw32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SummaryDraw16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SummaryDraw32f)->Unit(benchmark::kMicrosecond);
@@ -267,6 +290,10 @@ BENCHMARK(BM_PlainRead32f)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead64f)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create32f)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Create64f)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Create32fGaps)->Arg(10000)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Create64fGaps)->Arg(10000)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryDraw32fGaps)->Arg(10000)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SummaryDraw64fGaps)->Arg(10000)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SummaryDrawCold32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDraw32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDraw32At1e5)->Unit(benchmark::kMicrosecond);

@@ -93,7 +93,9 @@ public:
         forEachRun(
             view, a, b, [&](std::int32_t from, std::int32_t to) { samplesRuns(view, kernels, from, to, fold); },
             [&](int level, std::int32_t lo, std::int32_t hi) {
-                for (std::int32_t i = lo; i <= hi; ++i) entryRuns(view, kernels, level, i, fold);
+                data_.atLevel(level, [&](const auto& entries) {
+                    entries.visit(lo, hi, [&](std::int32_t i, const auto& e) { entryRuns(view, kernels, level, i, e, fold); });
+                });
             });
     }
 
@@ -132,35 +134,37 @@ private:
                       fold);
     }
 
-    // The runs of entry i of a level.
-    template <typename Fold>
-    void entryRuns(const View& view, const ScanKernels& kernels, int level, std::int32_t i, Fold& fold) const {
+    // The runs of entry i of a level, e.
+    template <typename Entry, typename Fold>
+    void entryRuns(const View& view, const ScanKernels& kernels, int level, std::int32_t i, const Entry& e,
+                   Fold& fold) const {
         const std::int64_t span = summarySpan(level);
-        if (level == 0) {
-            const BlockEntry<Sample> e = data_.blocks.at(i);
-            if (!isGap(e.least)) {
-                fold.numbers(static_cast<Value>(e.least), static_cast<Value>(e.greatest), span);
-                return;
-            }
-            const BlockShape<Sample>& shape = data_.blockShapes.at(ShapeNumber<Sample>::of(e.least, e.greatest));
+        const Sample least = e.least, greatest = e.greatest;
+        if (!isGap(least)) {
+            fold.numbers(static_cast<Value>(least), static_cast<Value>(greatest), span);
+            return;
+        }
+        if constexpr (!requires { e.side; }) {
+            const BlockShape<Sample>& shape = data_.blockShapes.at(ShapeNumber<Sample>::of(least, greatest));
             if (shape.overflows()) {
-                samplesRuns(view, kernels, static_cast<std::int32_t>(i * span), static_cast<std::int32_t>(i * span + span - 1), fold);
+                samplesRuns(view, kernels, static_cast<std::int32_t>(i * span), static_cast<std::int32_t>(i * span + span - 1),
+                            fold);
             } else {
                 shape.replay(fold);
             }
-            return;
+        } else {
+            const GroupSide<Sample>& side = data_.groupSides.at(e.side);
+            if (!side.runs.overflows()) {
+                side.runs.replay(fold);
+                return;
+            }
+            // The runs overflow the group's room: its children's own.
+            const std::int32_t first = i * kSummaryFanOut;
+            data_.atLevel(level - 1, [&](const auto& below) {
+                below.visit(first, first + kSummaryFanOut - 1,
+                            [&](std::int32_t child, const auto& c) { entryRuns(view, kernels, level - 1, child, c, fold); });
+            });
         }
-        const GroupEntry<Sample>& e = data_.groups[level - 1].at(i);
-        if (!isGap(e.least)) {
-            fold.numbers(static_cast<Value>(e.least), static_cast<Value>(e.greatest), span);
-            return;
-        }
-        const GroupSide<Sample>& side = data_.groupSides.at(e.side);
-        if (!side.runs.overflows()) {
-            side.runs.replay(fold);
-            return;
-        }
-        for (std::int32_t k = 0; k < kSummaryFanOut; ++k) entryRuns(view, kernels, level - 1, i * kSummaryFanOut + k, fold);
     }
 
     // A run of samples whose extremes are known, with the samples where
