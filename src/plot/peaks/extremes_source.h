@@ -127,23 +127,9 @@ public:
                                            : scan_.extremes(a, b);
     }
 
-    // The first gap among samples a..b, nothing when none: found through
-    // the summary's entries (an entry that holds one says so) where it
-    // covers the range, by the scan beyond. Only for samples that can have
-    // gaps.
-    std::optional<std::int32_t> firstGap(std::int32_t a, std::int32_t b) const
-        requires kHasGaps<Sample>
-    {
-        using Value = ValueOf<Sample>;
-        if (!covers(a, b)) return scan_.firstGap(a, b);
-        return summary_.firstWhere(
-            view_, kernels_, a, b, [](Value v) { return isGap(v); }, [](Value least, Value) { return isGap(least); });
-    }
-
     // The runs of numbers among samples a..b, to a run fold, for samples
-    // that can have gaps.
-    // Through the summary's entries where it covers a range of a block or
-    // more, by the scan otherwise.
+    // that can have gaps: through the summary's entries where it covers a
+    // range of a block or more, by the scan otherwise.
     template <typename Fold>
     void runs(std::int32_t a, std::int32_t b, Fold& fold) const
         requires kHasGaps<Sample>

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "plot/value_union.h"
+
 namespace grafolin {
 
 template <typename Value, typename Span>
@@ -19,51 +21,22 @@ public:
 
     // n (at least 1) numbers from least to greatest, after the samples met
     // so far.
-    void numbers(Value least, Value greatest, std::int64_t n) {
-        if (length_ == 0) {
-            least_ = least;
-            greatest_ = greatest;
-        } else {
-            least_ = least < least_ ? least : least_;
-            greatest_ = greatest > greatest_ ? greatest : greatest_;
-        }
-        length_ += n;
-    }
+    void numbers(Value least, Value greatest, std::int64_t n) { open_.take(least, greatest, n); }
 
     // A gap: the run before it is whole.
     void gap() {
-        if (length_ >= 2) run(least_, greatest_);
-        length_ = 0;
+        if (open_.length >= 2) run(open_.least, open_.greatest);
+        open_ = {};
     }
 
     // Values least..greatest that runs of two or more, whole between gaps,
-    // take (none joins the run before it or after it).
+    // take (none joins the run before it or after it). Gathered first as
+    // values, so that most runs of a column cost no rows of their own; a
+    // run apart from a full room's pieces sends them on.
     void run(Value least, Value greatest) {
-        // Gathered first as values: the pieces a run overlaps (shares a
-        // value with) merge into it, and the rows of the merged piece are
-        // the rows of its runs, so most runs of a column cost no rows of
-        // their own. A run apart from a full room's pieces sends them on.
-        int first = 0;
-        while (first < pieces_ && greatestOf_[first] < least) ++first;
-        int last = first;
-        while (last < pieces_ && leastOf_[last] <= greatest) {
-            least = leastOf_[last] < least ? leastOf_[last] : least;
-            greatest = greatestOf_[last] > greatest ? greatestOf_[last] : greatest;
-            ++last;
-        }
-        if (last == first && pieces_ == kRoom) {
-            sendAll();
-            first = last = 0;
-        }
-        const int shift = 1 - (last - first);
-        if (shift > 0) {
-            for (int k = pieces_ - 1; k >= last; --k) leastOf_[k + 1] = leastOf_[k], greatestOf_[k + 1] = greatestOf_[k];
-        } else if (shift < 0) {
-            for (int k = last; k < pieces_; ++k) leastOf_[k + shift] = leastOf_[k], greatestOf_[k + shift] = greatestOf_[k];
-        }
-        pieces_ += shift;
-        leastOf_[first] = least;
-        greatestOf_[first] = greatest;
+        if (union_.add(least, greatest)) return;
+        sendAll();
+        union_.add(least, greatest);
     }
 
     // The last run is whole: every piece goes to span.
@@ -73,18 +46,14 @@ public:
     }
 
 private:
-    static constexpr int kRoom = 4;
-
     void sendAll() {
-        for (int k = 0; k < pieces_; ++k) span_(leastOf_[k], greatestOf_[k]);
-        pieces_ = 0;
+        for (int k = 0; k < union_.count(); ++k) span_(union_.least(k), union_.greatest(k));
+        union_.clear();
     }
 
     Span span_;
-    Value least_{}, greatest_{};
-    std::int64_t length_ = 0;  // of the run being met
-    int pieces_ = 0;
-    Value leastOf_[kRoom + 1] = {}, greatestOf_[kRoom + 1] = {};  // one beyond the room, which no piece takes
+    RunExtent<Value> open_;  // the run being met
+    ValueUnion<Value, 4> union_;
 };
 
 }  // namespace grafolin

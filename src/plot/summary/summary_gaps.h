@@ -10,9 +10,9 @@
 //   pieces, or more than the room (the entry is then read below it). The
 //   rows of a value interval are an interval, the row rule being monotone,
 //   so the union's pieces set exactly the rows its runs set.
-// - ViewTally: what a view query counts of the entry: its gaps, its
-//   infinities, and the extremes of its other samples with where each
-//   first occurs.
+// - A view tally (TallyOf, extremes.h): what a view query counts of the
+//   entry: its gaps, its infinities, and the extremes of its other samples
+//   with where each first occurs.
 //
 // Values are kept as the kinds' value rule makes them (an infinity as its
 // type's greatest or least finite value), in the samples' own type.
@@ -28,6 +28,7 @@
 
 #include "plot/extremes.h"
 #include "plot/scan/scan_kernels.h"
+#include "plot/value_union.h"
 
 namespace grafolin {
 
@@ -91,33 +92,11 @@ public:
 
     // Values least..greatest of runs whole between gaps, in the union.
     void run(Value least, Value greatest) {
-        if (pieces_ > K) return;
-        // The pieces it overlaps (shares a value with) merge into it.
-        int first = 0;
-        while (first < pieces_ && greatestOf_[first] < least) ++first;
-        int last = first;
-        while (last < pieces_ && leastOf_[last] <= greatest) {
-            least = leastOf_[last] < least ? leastOf_[last] : least;
-            greatest = greatestOf_[last] > greatest ? greatestOf_[last] : greatest;
-            ++last;
-        }
-        const int shift = 1 - (last - first);
-        if (pieces_ + shift > K) {
-            pieces_ = K + 1;
-            return;
-        }
-        if (shift > 0) {
-            for (int k = pieces_ - 1; k >= last; --k) leastOf_[k + shift] = leastOf_[k], greatestOf_[k + shift] = greatestOf_[k];
-        } else if (shift < 0) {
-            for (int k = last; k < pieces_; ++k) leastOf_[k + shift] = leastOf_[k], greatestOf_[k + shift] = greatestOf_[k];
-        }
-        pieces_ += shift;
-        leastOf_[first] = least;
-        greatestOf_[first] = greatest;
+        if (!overflows_ && !union_.add(least, greatest)) overflows_ = true;
     }
 
     // Runs between gaps that did not fit a room: the union is not known.
-    void overflow() { pieces_ = K + 1; }
+    void overflow() { overflows_ = true; }
 
     bool holdsGap() const { return seenGap_; }
 
@@ -127,42 +106,23 @@ public:
         s.headGreatest = static_cast<Sample>(head_.greatest);
         s.tailLeast = static_cast<Sample>(open_.least);
         s.tailGreatest = static_cast<Sample>(open_.greatest);
+        const int pieces = overflows_ ? K + 1 : union_.count();
         for (int k = 0; k < K; ++k) {
-            s.innerLeast[k] = k < pieces_ ? static_cast<Sample>(leastOf_[k]) : Sample{};
-            s.innerGreatest[k] = k < pieces_ ? static_cast<Sample>(greatestOf_[k]) : Sample{};
+            s.innerLeast[k] = k < pieces ? static_cast<Sample>(union_.least(k)) : Sample{};
+            s.innerGreatest[k] = k < pieces ? static_cast<Sample>(union_.greatest(k)) : Sample{};
         }
-        s.form = static_cast<std::uint8_t>(lengthClass(head_.length) | (lengthClass(open_.length) << 2) | (pieces_ << 4));
+        s.form = static_cast<std::uint8_t>(lengthClass(head_.length) | (lengthClass(open_.length) << 2) | (pieces << 4));
         return s;
     }
 
 private:
-    struct Run {
-        Value least{}, greatest{};
-        std::int64_t length = 0;
-        void take(Value low, Value high, std::int64_t n) {
-            if (length == 0) {
-                least = low;
-                greatest = high;
-            } else {
-                least = low < least ? low : least;
-                greatest = high > greatest ? high : greatest;
-            }
-            length += n;
-        }
-    };
     static int lengthClass(std::int64_t n) { return n < 2 ? static_cast<int>(n) : 2; }
 
-    Run head_, open_;
+    RunExtent<Value> head_, open_;
     bool seenGap_ = false;
-    int pieces_ = 0;
-    // One beyond the room, which no piece takes (run() checks the room before
-    // it shifts; the compiler cannot see that its shifts stay within K).
-    Value leastOf_[K + 1] = {}, greatestOf_[K + 1] = {};
+    bool overflows_ = false;
+    ValueUnion<Value, K> union_;
 };
-
-// What a view query counts of an entry (extremes.h).
-template <typename Sample>
-using ViewTally = TallyOf<Sample>;
 
 // Builds a view tally of samples met in index order (offsets from the
 // entry's first sample), by the view query's own reduction.
@@ -176,20 +136,17 @@ public:
         if (count_ == 0 || greatest > t_.greatest) t_.greatest = greatest, t_.greatestAt = greatestAt;
         count_ += n;
     }
-    void gaps(std::uint32_t n) { t_.gaps += n; }
-    void infinite(std::uint32_t n) { t_.infinite += n; }
-
     // A tally of span samples from offset on.
-    void tally(const ViewTally<Sample>& t, std::uint32_t offset, std::uint32_t span) {
-        gaps(t.gaps);
-        infinite(t.infinite);
+    void tally(const TallyOf<Sample>& t, std::uint32_t offset, std::uint32_t span) {
+        t_.gaps += t.gaps;
+        t_.infinite += t.infinite;
         numbers(t.least, offset + t.leastAt, t.greatest, offset + t.greatestAt, span - t.gaps - t.infinite);
     }
 
-    const ViewTally<Sample>& result() const { return t_; }
+    const TallyOf<Sample>& result() const { return t_; }
 
 private:
-    ViewTally<Sample> t_{};
+    TallyOf<Sample> t_{};
     std::uint32_t count_ = 0;
 };
 

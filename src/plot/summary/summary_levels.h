@@ -73,7 +73,7 @@ using BlockShape = RunShape<Sample, kBlockShapeRoom>;
 template <typename Sample>
 struct GroupSide {
     RunShape<Sample, kGroupShapeRoom> runs;
-    ViewTally<Sample> view;
+    TallyOf<Sample> view;
 };
 
 // One level's entries, in chunks that stay where they are: eight chunks of

@@ -112,7 +112,7 @@ public:
                     const auto span = static_cast<std::uint32_t>(summarySpan(level));
                     const Sample least = e.least, greatest = e.greatest;
                     if (!entryIsSpecial(least, greatest)) {
-                        tally(ViewTally<Sample>{least, greatest, e.leastAt, e.greatestAt, 0, 0}, first, span);
+                        tally(TallyOf<Sample>{least, greatest, e.leastAt, e.greatestAt, 0, 0}, first, span);
                     } else if constexpr (requires { e.side; }) {
                         tally(data_.groupSides.at(e.side).view, first, span);
                     } else {

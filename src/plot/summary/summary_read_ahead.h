@@ -31,23 +31,6 @@ constexpr std::size_t entrySize(int level) {
     return level == 0 ? sizeof(BlockEntry<Sample>) : sizeof(GroupEntry<Sample>);
 }
 
-// The sides of a group's entries that hold a gap (or a finite end), where
-// a column holding a gap reads them: the entries were read for real a few
-// columns ago (touchPagesAround), so finding which hold one costs no wait.
-template <typename Sample>
-void prefetchSides(const SummaryData<Sample>& data, int level, std::int32_t group, std::int32_t inUse) {
-    const std::int32_t end = group + kSummaryFanOut < inUse ? group + kSummaryFanOut : inUse;
-    if (level == 0) {
-        data.blocks.visit(group, end - 1, [&](std::int32_t, const BlockEntry<Sample>& e) {
-            if (isGap(e.least)) __builtin_prefetch(&data.blockShapes.at(ShapeNumber<Sample>::of(e.least, e.greatest)));
-        });
-    } else {
-        data.groups[level - 1].visit(group, end - 1, [&](std::int32_t, const GroupEntry<Sample>& e) {
-            if (e.side != kNoSide) __builtin_prefetch(&data.groupSides.at(e.side));
-        });
-    }
-}
-
 // A walk asks for device columns in order, each about as long as the one
 // before, and the samples and entries where the next column likely ends lie
 // far from any read so far: they are fetched while this column is worked
@@ -74,7 +57,6 @@ void prefetchAround(const Sample* samples, std::int32_t count, const SummaryData
         if (group + kSummaryFanOut - 1 < inUse) {
             __builtin_prefetch(entryAddress(data, level, group + kSummaryFanOut - 1));
         }
-        if constexpr (kHasGaps<Sample>) prefetchSides(data, level, group, inUse);
     }
 }
 
